@@ -1,0 +1,86 @@
+#include "console/call_clock.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "console/output.h"
+#include "startup/door.h"
+#include "startup/end_call.h"
+
+namespace console {
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+constexpr int kWarningSeconds = 180;
+
+// Time checks wait until the limit is set, and stand aside while the error handler has not
+// written its log line yet.
+bool TimeChecksActive(const startup::Door& door) {
+    return door.clock.timeLimitStarted && !(door.failure.handling && !door.failure.logWritten);
+}
+
+}  // namespace
+
+std::string NumberText(long long value) {
+    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+double NumericValue(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    double value = 0;
+    bool any = false;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + (text[i] - '0');
+        any = true;
+        if (value > 1e15) break;
+    }
+    if (!any) return 0;
+    return negative ? -value : value;
+}
+
+double SecondsSinceMidnight(startup::Door& door) {
+    std::string t = door.platform.clock.timeText();
+    auto digits = [&](std::size_t at) { return t.size() >= at + 2 ? NumericValue(t.substr(at, 2)) : 0.0; };
+    double reading = digits(0) * 3600 + digits(3) * 60 + digits(6);
+    auto& clock = door.clock;
+    // The clock going back by more than half a day is midnight, not an adjustment.
+    if (clock.lastReading >= 0 && reading < clock.lastReading - kSecondsPerDay / 2) clock.daysGoneBy += 1;
+    clock.lastReading = reading;
+    return reading + clock.daysGoneBy * kSecondsPerDay;
+}
+
+int MinutesLeft(startup::Door& door) {
+    return static_cast<int>(std::floor((door.state.callEndsAt - SecondsSinceMidnight(door)) / 60));
+}
+
+void StartTimeLimit(startup::Door& door) {
+    double now = SecondsSinceMidnight(door);
+    door.state.callEndsAt = static_cast<float>(now + NumericValue(door.state.minutesLeftText) * 60 - 60);
+    door.clock.timeWarningArmed = true;
+    door.clock.timeLimitStarted = true;
+}
+
+void EnforceTimeLimit(startup::Door& door) {
+    if (!TimeChecksActive(door)) return;
+    if (SecondsSinceMidnight(door) > door.state.callEndsAt) {
+        door.output.noticeText = "TIME LIMIT EXCEEDED!";
+        ShowNotice(door);
+        startup::ShutDown(door);
+    }
+}
+
+void WarnTimeLeft(startup::Door& door) {
+    if (!TimeChecksActive(door)) return;
+    double threshold = door.state.callEndsAt - kWarningSeconds;
+    if (SecondsSinceMidnight(door) > threshold && door.clock.timeWarningArmed) {
+        door.output.noticeText = "** YOU HAVE" + NumberText(MinutesLeft(door)) + " MINUTES REMAINING!! **";
+        SendToCaller(door, "\x07\r");
+        ShowNotice(door);
+        door.clock.timeWarningArmed = false;
+    }
+}
+
+}  // namespace console

@@ -1,0 +1,133 @@
+#include "console/output.h"
+
+#include <string>
+
+#include "console/call_clock.h"
+#include "console/prompts.h"
+#include "failure/run_time_error.h"
+#include "startup/door.h"
+#include "startup/end_call.h"
+#include "sysop/hot_keys.h"
+
+namespace console {
+namespace {
+
+constexpr int kPageLength = 23;
+constexpr int kMinutesRow = 24;
+constexpr int kMinutesColumn = 76;
+
+// Draws the minutes-left figure at row 24 when it has changed since it was last drawn.
+void RefreshMinutesFigure(startup::Door& door) {
+    if (!door.clock.timeLimitStarted) return;
+    std::string figure = NumberText(MinutesLeft(door));
+    auto& out = door.output;
+    if (figure == out.shownMinutesText) return;
+    auto& screen = door.screen;
+    int row = screen.row();
+    int column = screen.column();
+    screen.setRegion(1, kMinutesRow);
+    screen.setCursorVisible(false);
+    screen.setColour(0, 15);
+    screen.locate(kMinutesRow, kMinutesColumn);
+    screen.print("    ");
+    screen.locate(kMinutesRow, kMinutesColumn);
+    screen.print(figure);
+    screen.setRegion(1, kPageLength);
+    screen.locate(row, column);
+    screen.setCursorVisible(true);
+    out.shownMinutesText = figure;
+    screen.setColour(11, 0);
+}
+
+}  // namespace
+
+bool CallerLineOpen(const startup::Door& door) { return !door.state.isLocal && door.callerChannel != nullptr; }
+
+void SendToCaller(startup::Door& door, std::string_view bytes) {
+    if (!CallerLineOpen(door) || bytes.empty()) return;
+    try {
+        door.callerChannel->write(bytes);
+    } catch (const failure::RunTimeError&) {
+        if (!door.failure.handling) throw;
+    }
+}
+
+void ConsolePrint(startup::Door& door, std::string_view bytes) { door.screen.print(bytes); }
+
+void FlushOutput(startup::Door& door) {
+    sysop::KeyCheckpoint(door);
+    auto& out = door.output;
+    if (!door.state.isLocal) {
+        SendToCaller(door, out.pendingColourCode);
+        SendToCaller(door, out.outputText);
+    }
+    ConsolePrint(door, out.outputText);
+    out.pendingColourCode.clear();
+    out.outputText.clear();
+    startup::CheckCarrier(door);
+}
+
+void PrintColoured(startup::Door& door, ConsoleColour colour) {
+    sysop::KeyCheckpoint(door);
+    door.screen.setColour(ConsoleNumber(colour), 0);
+    door.output.pendingColourCode = door.output.ansiColourCode[static_cast<std::size_t>(colour)];
+    FlushOutput(door);
+}
+
+void Print(startup::Door& door, std::string_view text, ConsoleColour colour) {
+    door.output.outputText = text;
+    PrintColoured(door, colour);
+}
+
+void ClearScreen(startup::Door& door) {
+    sysop::KeyCheckpoint(door);
+    door.output.linesSincePause = 0;
+    door.screen.clearRegion();
+    door.output.pendingColourCode = door.output.ansiClearCode;
+    FlushOutput(door);
+}
+
+void EndLine(startup::Door& door) {
+    sysop::KeyCheckpoint(door);
+    auto& out = door.output;
+    RefreshMinutesFigure(door);
+    sysop::KeyCheckpoint(door);
+
+    ConsolePrint(door, out.outputText);
+    bool lineEnds = !out.suppressLineEnd;
+    out.suppressLineEnd = false;
+    if (lineEnds) door.screen.newLine();
+    if (!door.state.isLocal) {
+        SendToCaller(door, out.pendingColourCode);
+        out.pendingColourCode.clear();
+        SendToCaller(door, out.outputText);
+        if (lineEnds) {
+            SendToCaller(door, door.state.crText);
+            if (door.state.sendLineFeeds) SendToCaller(door, door.state.lfText);
+            if (CallerLineOpen(door)) door.callerChannel->flush();
+        }
+        startup::CheckCarrier(door);
+    }
+    sysop::KeyCheckpoint(door);
+
+    if (++out.linesSincePause == kPageLength) PressEnterToContinue(door);
+    sysop::KeyCheckpoint(door);
+
+    EnforceTimeLimit(door);
+    WarnTimeLeft(door);
+    out.outputText.clear();
+    out.suppressLineEnd = false;
+}
+
+void ShowNotice(startup::Door& door) {
+    sysop::KeyCheckpoint(door);
+    ConsolePrint(door, door.output.noticeText);
+    door.screen.newLine();
+    if (!door.state.isLocal) {
+        SendToCaller(door, door.output.noticeText);
+        SendToCaller(door, "\r");
+        if (CallerLineOpen(door)) door.callerChannel->flush();
+    }
+}
+
+}  // namespace console

@@ -1,0 +1,138 @@
+#include <optional>
+#include <string>
+
+#include "console/call_clock.h"
+#include "console/output.h"
+#include "console/prompts.h"
+#include "startup/door.h"
+#include "startup/end_call.h"
+#include "sysop/hot_keys.h"
+
+namespace console {
+namespace {
+
+constexpr std::size_t kLongestLine = 255;
+constexpr double kInactivitySecondsPerMinute = 60;
+
+// One character from the first source that has one: type-ahead, the console keyboard, the caller.
+std::optional<std::string> NextCharacter(startup::Door& door) {
+    auto& typeAhead = door.input.typeAhead;
+    if (!typeAhead.empty()) {
+        std::string c(1, typeAhead.front());
+        typeAhead.erase(0, 1);
+        return c;
+    }
+    startup::CheckCarrier(door);
+    if (auto key = door.platform.console.takeKey()) return key;
+    if (CallerLineOpen(door) && door.callerChannel->waiting() > 0)
+        return std::string(1, static_cast<char>(door.callerChannel->readOne()));
+    return std::nullopt;
+}
+
+// Moves the answers after the first semicolon into type-ahead, each ended by a carriage return.
+void SplitTypeAhead(startup::Door& door) {
+    auto& line = door.input.inputLine;
+    std::size_t semicolon = line.find(';');
+    if (semicolon == std::string::npos) return;
+    auto& typeAhead = door.input.typeAhead;
+    typeAhead += line.substr(semicolon + 1);
+    line.resize(semicolon);
+    for (char& c : typeAhead)
+        if (c == ';') c = '\r';
+    typeAhead += '\r';
+}
+
+}  // namespace
+
+void ReadLine(startup::Door& door) {
+    sysop::KeyCheckpoint(door);
+    auto& out = door.output;
+    auto& in = door.input;
+    out.suppressLineEnd = true;
+    EndLine(door);
+    in.inputLine.clear();
+    out.linesSincePause = 0;
+    in.inputTimeoutText = "5";
+    in.inputDeadline = SecondsSinceMidnight(door) + NumericValue(in.inputTimeoutText) * kInactivitySecondsPerMinute;
+
+    for (;;) {
+        sysop::KeyCheckpoint(door);
+        double now = SecondsSinceMidnight(door);
+        if (now > in.inputDeadline && !door.state.isLocal) {
+            out.noticeText = "No input in " + in.inputTimeoutText + " minutes! You will now be returned to the BBS.";
+            ShowNotice(door);
+            startup::ShutDown(door);
+        }
+        std::optional<std::string> key = NextCharacter(door);
+        if (!key) {
+            WaitForNextTurn(door, door.state.isLocal ? -1 : in.inputDeadline - now);
+            continue;
+        }
+        auto c = static_cast<unsigned char>((*key)[0]);
+        if (key->size() > 1 && c == 0) continue;  // a key without a character
+        if (std::string(1, static_cast<char>(c)) == door.state.crText) {
+            out.suppressLineEnd = false;
+            out.outputText.clear();
+            EndLine(door);
+            break;
+        }
+        if (c == 8 || c == 7) {
+            if (!in.inputLine.empty()) {
+                in.inputLine.pop_back();
+                ConsolePrint(door, door.state.consoleEraseText);
+                if (!door.state.isLocal) SendToCaller(door, door.state.callerEraseText);
+            }
+            continue;
+        }
+        if (c < 32) continue;
+        std::string character(1, static_cast<char>(c));
+        ConsolePrint(door, character);
+        if (!door.state.isLocal) SendToCaller(door, character);
+        if (in.inputLine.size() >= kLongestLine) continue;
+        in.inputLine += character;
+        out.outputText = character;
+        out.suppressLineEnd = true;
+        startup::CheckCarrier(door);
+    }
+
+    SplitTypeAhead(door);
+    out.suppressLineEnd = false;
+    out.outputText.clear();
+    out.pendingColourCode.clear();
+}
+
+void PressEnterToContinue(startup::Door& door) {
+    sysop::KeyCheckpoint(door);
+    Print(door, "                       --> Press ", ConsoleColour::Yellow);
+    Print(door, "[", ConsoleColour::White);
+    Print(door, "ENTER", ConsoleColour::Red);
+    Print(door, "]", ConsoleColour::White);
+    Print(door, " to continue <--", ConsoleColour::Yellow);
+    door.output.suppressLineEnd = false;
+    EndLine(door);
+    door.output.suppressLineEnd = true;
+    EndLine(door);
+    ReadLine(door);
+    door.output.linesSincePause = 0;
+}
+
+void ContinueOrQuit(startup::Door& door) {
+    sysop::KeyCheckpoint(door);
+    Print(door, "       --> Press ", ConsoleColour::Yellow);
+    Print(door, "[", ConsoleColour::White);
+    Print(door, "ENTER", ConsoleColour::Red);
+    Print(door, "]", ConsoleColour::White);
+    Print(door, " to Continue or ", ConsoleColour::Yellow);
+    Print(door, "<", ConsoleColour::White);
+    Print(door, "Q", ConsoleColour::Red);
+    Print(door, ">", ConsoleColour::White);
+    Print(door, " to quit <--", ConsoleColour::Yellow);
+    ReadLine(door);
+}
+
+bool AnsweredQuit(const startup::Door& door) {
+    const auto& line = door.input.inputLine;
+    return !line.empty() && (line[0] == 'q' || line[0] == 'Q');
+}
+
+}  // namespace console

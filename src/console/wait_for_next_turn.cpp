@@ -1,0 +1,41 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "console/prompts.h"
+#include "startup/door.h"
+
+namespace console {
+namespace {
+
+// Nothing else can change while nobody types: look at the clock once a minute all the same, so
+// that the count of midnights stays right.
+constexpr int kLongestWaitMs = 60000;
+
+int Shorter(int a, int b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return std::min(a, b);
+}
+
+}  // namespace
+
+void WaitForNextTurn(startup::Door& door, double secondsUntilDeadline) {
+    auto& console = door.platform.console;
+    console.present(door.screen);
+    std::vector<int> descriptors{console.waitDescriptor()};
+    int timeout = kLongestWaitMs;
+    timeout = Shorter(timeout, console.keyTimeoutMs());
+    if (door.callerChannel) {
+        door.callerChannel->flush();
+        descriptors.push_back(door.callerChannel->waitDescriptor());
+        timeout = Shorter(timeout, door.callerChannel->carrierPollMs());
+    }
+    if (secondsUntilDeadline >= 0) {
+        // The time of day moves in whole seconds: wake just after the deadline has passed.
+        timeout = Shorter(timeout, static_cast<int>(std::ceil(secondsUntilDeadline + 1) * 1000));
+    }
+    door.platform.waiter.wait(descriptors, timeout);
+}
+
+}  // namespace console

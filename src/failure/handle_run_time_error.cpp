@@ -1,0 +1,70 @@
+#include "failure/handle_run_time_error.h"
+
+#include "console/output.h"
+#include "failure/run_time_error.h"
+#include "platform/text_file.h"
+#include "startup/door.h"
+#include "startup/end_call.h"
+
+namespace failure {
+namespace {
+
+const char* const kErrorLogPath = "door.ERR";
+
+// A step of the handler that fails is skipped; the handler carries on.
+template <typename Step>
+void Attempt(Step step) {
+    try {
+        step();
+    } catch (const RunTimeError&) {
+    }
+}
+
+}  // namespace
+
+std::string MessageFor(int errorNumber) {
+    switch (errorNumber) {
+    case kFileNotFound: return "File not found";
+    case kBadFileName: return "Bad file name specified";
+    case kPermissionDenied: return "Permission denied";
+    default: return "";
+    }
+}
+
+std::string ErrorLogLine(const std::string& programName, int errorNumber, int errorLocation,
+                         const std::string& dateText, const std::string& timeText) {
+    return programName + " ERROR " + std::to_string(errorNumber) + " at line " + std::to_string(errorLocation) +
+           " on " + dateText + " at " + timeText + "\r\n";
+}
+
+void HandleRunTimeError(startup::Door& door, int errorNumber, int errorLocation) {
+    door.failure.handling = true;
+    door.exitStatus = 1;
+    std::string message = MessageFor(errorNumber);
+    if (!message.empty()) {
+        door.output.outputText = message;
+        Attempt([&] { console::EndLine(door); });
+    }
+    WriteErrorLog(door, errorNumber, errorLocation);
+}
+
+void WriteErrorLog(startup::Door& door, int errorNumber, int errorLocation) {
+    Attempt([&] {
+        console::ConsolePrint(door, door.output.outputText);
+        door.screen.newLine();
+    });
+    Attempt([&] { console::EndLine(door); });
+    // programName is set late in start-up; a failure before it still names the program.
+    std::string name = door.state.programName.empty() ? "Norvika Door" : door.state.programName;
+    Attempt([&] {
+        platform::AppendToFile(kErrorLogPath, ErrorLogLine(name, errorNumber, errorLocation,
+                                                           door.platform.clock.dateText(),
+                                                           door.platform.clock.timeText()));
+    });
+    door.failure.logWritten = true;
+    if (door.state.programName.empty()) door.state.programName = name;
+    Attempt([&] { startup::CloseDoor(door); });
+    startup::ShutDown(door);
+}
+
+}  // namespace failure

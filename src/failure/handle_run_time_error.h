@@ -1,0 +1,18 @@
+#pragma once
+// The one handler of run-time failures and its log file "door.ERR".
+#include <string>
+
+namespace startup { struct Door; }
+
+namespace failure {
+
+[[noreturn]] void HandleRunTimeError(startup::Door& door, int errorNumber, int errorLocation);
+[[noreturn]] void WriteErrorLog(startup::Door& door, int errorNumber, int errorLocation);
+
+// The message the handler shows for a failure it knows, or empty.
+std::string MessageFor(int errorNumber);
+// One line of "door.ERR", CR LF included.
+std::string ErrorLogLine(const std::string& programName, int errorNumber, int errorLocation,
+                         const std::string& dateText, const std::string& timeText);
+
+}  // namespace failure

@@ -1,0 +1,14 @@
+#pragma once
+// Code page 437, the PC's character set, as the terminal shows it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+char32_t Cp437ToUnicode(std::uint8_t byte);
+char Cp437ToAscii(std::uint8_t byte);
+// Source text is written in UTF-8; this turns box-drawing art into the bytes the door prints.
+std::string Cp437FromUtf8(std::string_view utf8);
+
+}  // namespace platform

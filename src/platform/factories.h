@@ -1,0 +1,19 @@
+#pragma once
+// The real Linux parts of the platform.
+#include <memory>
+
+#include "platform/caller_line.h"
+#include "platform/console.h"
+#include "platform/shell.h"
+
+namespace platform {
+
+// The sysop's console: the controlling terminal through ncurses, or headless when there is none,
+// when it is the caller's line (callerDevice names it, or is -1), or when NORVIKA_CONSOLE=none.
+std::unique_ptr<Console> MakeConsole();
+// Opens port-open texts onto the devices NORVIKA_COM1 and NORVIKA_COM2 name, or stdio.
+std::unique_ptr<LineOpener> MakeLineOpener();
+// The sysop's $SHELL, else /bin/sh, on the console's terminal.
+std::unique_ptr<Shell> MakeShell(Console& console);
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "failure/run_time_error.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, int error) {
+    throw failure::RunTimeError(failure::FailureNumberForErrno(error), path);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxLines,
+                                       std::size_t maxLineBytes) {
+    if (path.empty() || path.find('\0') != std::string::npos) throw failure::RunTimeError(failure::kBadFileName, path);
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) Fail(path, errno);
+
+    std::vector<std::string> lines;
+    std::string line;
+    bool inLine = false;       // bytes seen since the last line end
+    bool afterCr = false;      // a CR was the last line end: an LF right after it belongs to it
+    char buffer[8192];
+    while (lines.size() < maxLines) {
+        ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Fail(path, errno);
+        }
+        if (got == 0) break;
+        for (ssize_t i = 0; i < got && lines.size() < maxLines; ++i) {
+            char c = buffer[i];
+            if (c == 26) goto end_of_file;
+            if (c == '\n' && afterCr) { afterCr = false; continue; }
+            afterCr = false;
+            if (c == '\r' || c == '\n') {
+                lines.push_back(std::move(line));
+                line.clear();
+                inLine = false;
+                afterCr = c == '\r';
+                continue;
+            }
+            inLine = true;
+            if (line.size() < maxLineBytes) line.push_back(c);
+        }
+    }
+end_of_file:
+    if (inLine && lines.size() < maxLines) lines.push_back(std::move(line));
+    return lines;
+}
+
+void AppendToFile(const std::string& path, const std::string& bytes) {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (file.get() < 0) Fail(path, errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            Fail(path, errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Sequential text files as DOS reads them: lines ended by CR LF, LF or a lone CR, mixed within a
+// file, and a DOS end-of-file byte 26 that ends the file. None of these is part of a line.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Reads up to maxLines lines of the file. A failure to open or read throws RunTimeError with
+// the number of the failure. A line is kept up to maxLineBytes; the rest of it is skipped.
+std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxLines,
+                                       std::size_t maxLineBytes = 65536);
+
+// Appends bytes to a text file, creating it when missing. Throws RunTimeError on failure.
+void AppendToFile(const std::string& path, const std::string& bytes);
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#pragma once
+// The whole door for one call: its state, the few shared texts, the screen model and the platform
+// it runs on. Every routine of the door takes it.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "directory/directory_entry.h"
+#include "platform/platform.h"
+#include "platform/text_screen.h"
+#include "startup/door_state.h"
+
+namespace startup {
+
+constexpr int kColourCount = 7;
+
+// The shared texts and flags of console output.
+struct OutputTexts {
+    std::string outputText;
+    std::string noticeText;
+    std::string pendingColourCode;
+    bool suppressLineEnd = false;
+    int linesSincePause = 0;
+    std::string shownMinutesText;
+    std::string ansiEscape;
+    std::string ansiClearCode;
+    std::array<std::string, kColourCount> ansiColourCode{};
+};
+
+// The shared texts of line input.
+struct InputTexts {
+    std::string inputLine;
+    std::string typeAhead;
+    double inputDeadline = 0;
+    std::string inputTimeoutText;
+};
+
+// The call clock: the warning flag and what it takes to count on across midnight.
+struct CallClock {
+    bool timeWarningArmed = false;
+    bool timeLimitStarted = false;
+    double daysGoneBy = 0;   // midnights passed since the call started
+    double lastReading = -1; // the last time of day read, to notice the clock going round
+};
+
+using HotKeyHandler = void (*)(struct Door&);
+constexpr int kHotKeyCount = 6;
+
+// The hot keys: which are armed, their handlers, and which is being served.
+struct HotKeyTable {
+    std::array<bool, kHotKeyCount> armed{};
+    std::array<HotKeyHandler, kHotKeyCount> handler{};
+    std::array<bool, kHotKeyCount> held{};
+    std::array<bool, kHotKeyCount> pending{};
+};
+
+// How the run-time error handler is doing.
+struct FailureState {
+    bool armed = false;
+    bool handling = false;     // inside the handler: a failing step is skipped
+    bool logWritten = false;
+};
+
+struct Door {
+    explicit Door(platform::Platform& p) : platform(p) {}
+
+    platform::Platform& platform;
+    DoorState state;
+    OutputTexts output;
+    InputTexts input;
+    CallClock clock;
+    HotKeyTable hotKeys;
+    FailureState failure;
+    directory::DirectoryEntry currentEntry;
+    platform::TextScreen screen;
+    std::unique_ptr<platform::CallerLine> callerChannel;
+    int exitStatus = 0;
+};
+
+// Unwinds the door to its entry point; the call is over and the program exits with the status.
+struct CallEnded {
+    int exitStatus;
+};
+
+}  // namespace startup

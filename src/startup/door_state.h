@@ -1,0 +1,38 @@
+#pragma once
+// The door's settings and the caller's data for the call: one record for the whole run.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace startup {
+
+constexpr int kDropFileLineCount = 35;
+
+struct DoorState {
+    std::string commandArg;
+    std::string returnToName;
+    std::string dropFilePath;
+    std::string hostBbsType;
+    std::string plainBulletinPath;
+    std::string ansiBulletinPath;
+    std::string lockedSpeed;
+    std::array<std::string, kDropFileLineCount + 1> dropFileLines{};  // entries 1 to 35; 0 unused
+    std::string userName;
+    std::string baudText;
+    std::string minutesLeftText;
+    std::string comPortName;
+    std::string portSettingsText;  // the line settings after the speed in the port-open text
+    bool isLocal = false;
+    bool sendLineFeeds = false;
+    std::uint16_t modemControlPort = 0;
+    std::uint16_t modemStatusPort = 0;
+    float callEndsAt = 0;
+    std::string programName;
+    std::string programVersion;
+    std::string crText;
+    std::string lfText;
+    std::string consoleEraseText;
+    std::string callerEraseText;
+};
+
+}  // namespace startup

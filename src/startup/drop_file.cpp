@@ -1,0 +1,96 @@
+#include "startup/drop_file.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "console/call_clock.h"
+#include "console/console_colour.h"
+#include "failure/run_time_error.h"
+#include "platform/text_file.h"
+#include "startup/door.h"
+
+namespace startup {
+namespace {
+
+std::string UpperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// Which lines of the drop file hold what, in each layout.
+struct DropFileLayout {
+    int userName;
+    int minutesLeft;
+    int rate;
+    int graphics;
+    int dataBits;
+    int port;
+    const char* colourOn;
+    const char* colourOff;
+};
+
+constexpr DropFileLayout kDoorSys{10, 19, 2, 20, 3, 1, "GR", "NG"};
+constexpr DropFileLayout kWildcat{1, 5, 2, 6, 27, 29, "COLOR", "MONO"};
+
+bool IsLocalCall(const DoorState& s, bool wildcat) {
+    return wildcat ? s.dropFileLines[28] == "LOCAL" : s.dropFileLines[1] == "COM0:";
+}
+
+std::string CallerRateText(const DoorState& s, bool wildcat) {
+    if (!wildcat) return s.dropFileLines[2];
+    switch (static_cast<int>(console::NumericValue(s.dropFileLines[2]))) {
+    case 0: return "2400";
+    case 1: return "300";
+    case 2: return "1200";
+    case 3: return "9600";
+    default:
+        throw failure::RunTimeError(failure::kRateCodeOutOfRange, "rate code out of range");
+    }
+}
+
+}  // namespace
+
+void ReadDropFile(Door& door) {
+    auto& s = door.state;
+    bool wildcat = UpperCase(s.hostBbsType) == "WILDCAT";
+    const DropFileLayout& layout = wildcat ? kWildcat : kDoorSys;
+
+    std::vector<std::string> lines = platform::ReadTextLines(s.dropFilePath, kDropFileLineCount);
+    for (std::size_t i = 0; i < lines.size(); ++i) s.dropFileLines[i + 1] = std::move(lines[i]);
+
+    s.userName = s.dropFileLines[layout.userName];
+    s.minutesLeftText = s.dropFileLines[layout.minutesLeft];
+    if (IsLocalCall(s, wildcat)) {
+        s.isLocal = true;
+        s.baudText = "Local";
+        return;
+    }
+
+    const std::string& portLine = s.dropFileLines[layout.port];
+    s.comPortName = wildcat ? portLine : portLine.substr(0, 4);
+    bool com1 = s.comPortName == "COM1";
+    s.modemControlPort = com1 ? 0x3FC : 0x2FC;
+    s.modemStatusPort = com1 ? 0x3FE : 0x2FE;
+
+    std::string rate = CallerRateText(s, wildcat);
+    if (s.lockedSpeed.empty() || UpperCase(s.lockedSpeed) == "NONE") s.lockedSpeed = rate;
+
+    const std::string& graphics = s.dropFileLines[layout.graphics];
+    if (graphics == layout.colourOn) console::SetAnsiCodes(door);
+    else if (graphics == layout.colourOff) console::ClearAnsiCodes(door);
+
+    s.sendLineFeeds = true;
+    const std::string& dataBits = s.dropFileLines[layout.dataBits];
+    bool sevenBits = !dataBits.empty() && dataBits[0] == '7';
+    s.portSettingsText = sevenBits ? ",E,7,1,CS,DS,CD" : ",N,8,1,CS,DS,CD";
+    s.baudText = rate;
+    OpenCallerLine(door);
+}
+
+std::string PortOpenText(const Door& door) {
+    return door.state.comPortName + ":" + door.state.lockedSpeed + door.state.portSettingsText;
+}
+
+void OpenCallerLine(Door& door) { door.callerChannel = door.platform.lines.open(PortOpenText(door)); }
+
+}  // namespace startup

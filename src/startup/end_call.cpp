@@ -1,0 +1,62 @@
+#include "startup/end_call.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/output.h"
+#include "startup/door.h"
+
+namespace startup {
+namespace {
+
+constexpr std::uint8_t kCarrierDetect = 0x80;
+constexpr std::uint8_t kDataTerminalReady = 0x01;
+
+// Closes the caller's line with DTR left raised, so that the host keeps the call. Inside the
+// error handler a failing line is skipped.
+void CloseCallerLine(Door& door) {
+    if (!door.callerChannel) return;
+    auto line = std::move(door.callerChannel);
+    try {
+        std::uint8_t control = line->readRegister(door.state.modemControlPort);
+        line->writeRegister(door.state.modemControlPort, control | kDataTerminalReady);
+        line->close();
+    } catch (...) {
+        // The call is over either way; the host takes the line back.
+    }
+}
+
+}  // namespace
+
+void CheckCarrier(Door& door) {
+    if (door.state.isLocal || !door.callerChannel) return;
+    if (door.callerChannel->readRegister(door.state.modemStatusPort) & kCarrierDetect) return;
+
+    auto& screen = door.screen;
+    screen.setRegion(1, platform::kScreenRows);
+    screen.clearRegion();
+    for (int i = 0; i < 4; ++i) screen.newLine();
+    screen.setColour(12, 0);
+    int length = static_cast<int>(door.state.returnToName.size());
+    screen.locate(screen.row(), std::max(1, (51 - length) / 2));
+    screen.print("Carrier Dropped - Returning to " + door.state.returnToName);
+    screen.newLine();
+    ShutDown(door);
+}
+
+void ShutDown(Door& door) {
+    CloseCallerLine(door);
+    door.platform.console.present(door.screen);
+    throw CallEnded{door.exitStatus};
+}
+
+void CloseDoor(Door& door) {
+    console::Print(door, "Closing ", console::ConsoleColour::Cyan);
+    console::Print(door, door.state.programName, console::ConsoleColour::Yellow);
+    console::EndLine(door);
+    console::Print(door, "Now Returning to BBS", console::ConsoleColour::Green);
+    console::EndLine(door);
+    ShutDown(door);
+}
+
+}  // namespace startup

@@ -1,0 +1,14 @@
+#pragma once
+// The sysop's hot keys: armed once at start-up, acted on at the door's key checkpoints.
+#include "platform/console.h"
+
+namespace startup { struct Door; }
+
+namespace sysop {
+
+// A key checkpoint: a pending hot key runs its handler here, unless that key is being served.
+void KeyCheckpoint(startup::Door& door);
+
+int HotKeyIndex(platform::HotKey key);
+
+}  // namespace sysop

@@ -1,0 +1,116 @@
+#include "support/door_harness.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "startup/start_door.h"
+
+namespace testing_support {
+namespace fs = std::filesystem;
+
+TemporaryDirectory::TemporaryDirectory() : previous_(fs::current_path()) {
+    static std::atomic<int> counter{0};
+    path_ = fs::temp_directory_path() / ("norvika-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+    fs::current_path(path_);
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void TemporaryDirectory::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+}
+
+std::string TemporaryDirectory::read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool TemporaryDirectory::exists(const std::string& name) const { return fs::exists(path_ / name); }
+
+DoorHarness::DoorHarness() : machine{console, clock, lines, shell, waiter}, door(machine) {}
+
+DoorHarness& DoorHarness::keys(const std::string& text) {
+    return then([this, text] {
+        for (char c : text) console.keys.push_back(std::string(1, c));
+    });
+}
+
+DoorHarness& DoorHarness::key(const std::string& bytes) {
+    return then([this, bytes] { console.keys.push_back(bytes); });
+}
+
+DoorHarness& DoorHarness::callerSends(const std::string& bytes) {
+    return then([this, bytes] {
+        for (char c : bytes) lines.record->received.push_back(static_cast<std::uint8_t>(c));
+    });
+}
+
+DoorHarness& DoorHarness::advance(long seconds) {
+    return then([this, seconds] { clock.advance(seconds); });
+}
+
+DoorHarness& DoorHarness::press(platform::HotKey key) {
+    return then([this, key] { console.hotKeys.push_back(key); });
+}
+
+DoorHarness& DoorHarness::hangUp() {
+    return then([this] { lines.record->carrier = false; });
+}
+
+DoorHarness& DoorHarness::then(Step step) {
+    waiter.steps.push_back(std::move(step));
+    return *this;
+}
+
+std::optional<int> DoorHarness::run(const std::string& commandTail) {
+    try {
+        return startup::RunDoor(door, commandTail);
+    } catch (const ScriptExhausted&) {
+        return std::nullopt;
+    }
+}
+
+std::string DoorHarness::rowTrimmed(int r) const {
+    std::string text = row(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string DoorHarness::screenText() const {
+    std::string text;
+    for (int r = 1; r <= platform::kScreenRows; ++r) text += rowTrimmed(r) + "\n";
+    return text;
+}
+
+std::string DoorHarness::remoteCall(const std::string& graphics, const std::string& minutes,
+                                    const std::string& lockedSpeed) {
+    directory.write("door.cfg", "Home Board\r\nignored\r\nignored\r\nDOOR.SYS\r\nGAP\r\nNORVIKA.BBS\r\nNORVIKA.SCR\r\n" +
+                                    lockedSpeed + "\r\n");
+    std::string doorSys;
+    for (int line = 1; line <= 52; ++line) {
+        std::string value = "0";
+        if (line == 1) value = "COM1:";
+        if (line == 2) value = "2400";
+        if (line == 3) value = "8";
+        if (line == 10) value = "Test Caller";
+        if (line == 14) value = "SECRET";
+        if (line == 19) value = minutes;
+        if (line == 20) value = graphics;
+        doorSys += value + "\r\n";
+    }
+    directory.write("DOOR.SYS", doorSys);
+    return "door.cfg";
+}
+
+}  // namespace testing_support

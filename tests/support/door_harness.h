@@ -1,0 +1,66 @@
+#pragma once
+// A whole door built around the scripted platform, run in a temporary directory of its own.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "startup/door.h"
+#include "support/scripted_platform.h"
+
+namespace testing_support {
+
+// Makes a fresh directory the current one for the life of the object.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+class DoorHarness {
+public:
+    DoorHarness();
+
+    // Script steps, applied one at a time whenever the door waits.
+    DoorHarness& keys(const std::string& text);      // console keys, one byte each
+    DoorHarness& key(const std::string& bytes);      // one key, such as "\0H" for an arrow
+    DoorHarness& callerSends(const std::string& bytes);
+    DoorHarness& advance(long seconds);
+    DoorHarness& press(platform::HotKey key);
+    DoorHarness& hangUp();
+    DoorHarness& then(Step step);
+
+    // Runs the door; the exit status, or nothing when the script ran out while it waited.
+    std::optional<int> run(const std::string& commandTail = "LOCAL");
+
+    // The 80 x 25 screen as the door last drew it.
+    std::string row(int r) const { return door.screen.rowText(r); }
+    std::string rowTrimmed(int r) const;
+    // Every row, trimmed, joined by newlines: for searching the screen.
+    std::string screenText() const;
+    // Everything the caller has been sent.
+    const std::string& callerBytes() const { return lines.record->sent; }
+    // A remote call: a configuration file and a DOOR.SYS drop file in the directory.
+    std::string remoteCall(const std::string& graphics = "GR", const std::string& minutes = "30",
+                           const std::string& lockedSpeed = "NONE");
+
+    TemporaryDirectory directory;
+    ScriptedConsole console;
+    ScriptedClock clock;
+    ScriptedLineOpener lines;
+    ScriptedShell shell;
+    ScriptedWaiter waiter;
+    platform::Platform machine;
+    startup::Door door;
+};
+
+}  // namespace testing_support

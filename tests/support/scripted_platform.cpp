@@ -1,0 +1,73 @@
+#include "support/scripted_platform.h"
+
+#include <cstdio>
+
+#include "failure/run_time_error.h"
+
+namespace testing_support {
+
+std::optional<std::string> ScriptedConsole::takeKey() {
+    if (keys.empty()) return std::nullopt;
+    std::string key = keys.front();
+    keys.pop_front();
+    return key;
+}
+
+std::optional<platform::HotKey> ScriptedConsole::takeHotKey() {
+    if (hotKeys.empty()) return std::nullopt;
+    platform::HotKey key = hotKeys.front();
+    hotKeys.pop_front();
+    return key;
+}
+
+std::string ScriptedClock::timeText() {
+    char text[64];
+    long s = ((secondsOfDay % 86400) + 86400) % 86400;
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+void ScriptedLine::write(std::string_view bytes) {
+    record_->sent.append(bytes);
+    record_->unflushed.append(bytes);
+}
+
+void ScriptedLine::flush() {
+    if (record_->unflushed.empty()) return;
+    record_->flushes.push_back(record_->unflushed);
+    record_->unflushed.clear();
+    ++record_->writes;
+}
+
+std::uint8_t ScriptedLine::readOne() {
+    std::uint8_t c = record_->received.front();
+    record_->received.pop_front();
+    return c;
+}
+
+std::uint8_t ScriptedLine::readRegister(std::uint16_t address) {
+    if ((address & 7) == 6) return record_->carrier ? 0x80 : 0x00;
+    if ((address & 7) == 4) return record_->modemControl;
+    return 0;
+}
+
+void ScriptedLine::writeRegister(std::uint16_t address, std::uint8_t value) {
+    if ((address & 7) == 4) record_->modemControl = value;
+}
+
+std::unique_ptr<platform::CallerLine> ScriptedLineOpener::open(const std::string& portText) {
+    record->portText = portText;
+    if (failWith) throw failure::RunTimeError(*failWith, "port refused: " + portText);
+    return std::make_unique<ScriptedLine>(record);
+}
+
+void ScriptedWaiter::wait(const std::vector<int>&, int timeoutMs) {
+    ++waits;
+    lastTimeoutMs = timeoutMs;
+    if (steps.empty()) throw ScriptExhausted{};
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    step();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,107 @@
+#pragma once
+// A platform for scenario tests: console keys, caller bytes, the clock and hang-ups come from a
+// script, one step each time the door waits with nothing to do.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace testing_support {
+
+// The door waited and the script had nothing more for it.
+struct ScriptExhausted {};
+
+class ScriptedConsole final : public platform::Console {
+public:
+    void present(const platform::TextScreen& screen) override { presented = screen; ++presentCount; }
+    std::optional<std::string> takeKey() override;
+    std::optional<platform::HotKey> takeHotKey() override;
+    bool headless() const override { return isHeadless; }
+    void suspend() override { ++suspendCount; }
+    void resume() override { ++resumeCount; }
+
+    std::deque<std::string> keys;
+    std::deque<platform::HotKey> hotKeys;
+    platform::TextScreen presented;
+    int presentCount = 0;
+    int suspendCount = 0;
+    int resumeCount = 0;
+    bool isHeadless = false;
+};
+
+class ScriptedClock final : public platform::Clock {
+public:
+    std::string timeText() override;
+    std::string dateText() override { return date; }
+    void set(int hours, int minutes, int seconds) { secondsOfDay = hours * 3600 + minutes * 60 + seconds; }
+    void advance(long seconds) { secondsOfDay = (secondsOfDay + seconds) % 86400; }
+
+    long secondsOfDay = 12 * 3600;
+    std::string date = "03-14-1991";
+};
+
+// What a scripted caller's line saw; it outlives the line, which the door owns and closes.
+struct LineRecord {
+    std::string portText;
+    std::string sent;          // every byte the door wrote, in order
+    std::vector<std::string> flushes;  // the bytes of each flush
+    std::deque<std::uint8_t> received;
+    bool carrier = true;
+    std::uint8_t modemControl = 0;
+    bool closed = false;
+    int writes = 0;
+    std::string unflushed;
+};
+
+class ScriptedLine final : public platform::CallerLine {
+public:
+    explicit ScriptedLine(std::shared_ptr<LineRecord> record) : record_(std::move(record)) {}
+    void write(std::string_view bytes) override;
+    void flush() override;
+    int waiting() override { return static_cast<int>(record_->received.size()); }
+    std::uint8_t readOne() override;
+    std::uint8_t readRegister(std::uint16_t address) override;
+    void writeRegister(std::uint16_t address, std::uint8_t value) override;
+    void drain() override { flush(); }
+    void close() override { flush(); record_->closed = true; }
+
+private:
+    std::shared_ptr<LineRecord> record_;
+};
+
+class ScriptedLineOpener final : public platform::LineOpener {
+public:
+    std::unique_ptr<platform::CallerLine> open(const std::string& portText) override;
+    std::shared_ptr<LineRecord> record = std::make_shared<LineRecord>();
+    std::optional<int> failWith;  // a failure number to refuse the open with
+};
+
+class ScriptedShell final : public platform::Shell {
+public:
+    void run() override {
+        ++runs;
+        if (during) during();
+    }
+    int runs = 0;
+    std::function<void()> during;
+};
+
+class ScriptedWaiter;
+
+// One step of a script.
+using Step = std::function<void()>;
+
+class ScriptedWaiter final : public platform::Waiter {
+public:
+    void wait(const std::vector<int>&, int timeoutMs) override;
+    std::deque<Step> steps;
+    int waits = 0;
+    int lastTimeoutMs = 0;
+};
+
+}  // namespace testing_support
