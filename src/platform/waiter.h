@@ -10,6 +10,8 @@ public:
     // Blocks until one of the descriptors is readable (or hung up), a signal arrives, or
     // timeoutMs have passed. Descriptors of -1 are left out.
     virtual void wait(const std::vector<int>& descriptors, int timeoutMs) = 0;
+    // Whether the host has asked the door to end (SIGTERM): the call then ends at the next checkpoint.
+    virtual bool terminationRequested() const { return false; }
 };
 
 class PollWaiter final : public Waiter {

@@ -1,5 +1,6 @@
 #include "sysop/hot_keys.h"
 #include "startup/door.h"
+#include "startup/end_call.h"
 
 namespace sysop {
 namespace {
@@ -21,6 +22,7 @@ private:
 int HotKeyIndex(platform::HotKey key) { return static_cast<int>(key); }
 
 void KeyCheckpoint(startup::Door& door) {
+    if (door.platform.waiter.terminationRequested()) startup::ShutDown(door);
     auto& table = door.hotKeys;
     while (auto key = door.platform.console.takeHotKey()) {
         int index = HotKeyIndex(*key);
