@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400;
 constexpr int kWarningSeconds = 180;
+constexpr double kOneHour = 3600;
 
 // Time checks wait until the limit is set, and stand aside while the error handler has not
 // written its log line yet.
@@ -46,8 +47,9 @@ double SecondsSinceMidnight(startup::Door& door) {
     auto digits = [&](std::size_t at) { return t.size() >= at + 2 ? NumericValue(t.substr(at, 2)) : 0.0; };
     double reading = digits(0) * 3600 + digits(3) * 60 + digits(6);
     auto& clock = door.clock;
-    // The clock going back by more than half a day is midnight, not an adjustment.
-    if (clock.lastReading >= 0 && reading < clock.lastReading - kSecondsPerDay / 2) clock.daysGoneBy += 1;
+    // The door reads the clock at least once a minute while a call runs, so the time of day going
+    // back by more than an hour is midnight; the hour that daylight saving gives back is not.
+    if (clock.lastReading >= 0 && reading < clock.lastReading - kOneHour) clock.daysGoneBy += 1;
     clock.lastReading = reading;
     return reading + clock.daysGoneBy * kSecondsPerDay;
 }

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/call_clock.h"
+#include "console/console_colour.h"
 #include "startup/start_door.h"
+#include "sysop/arm_hot_keys.h"
 
 namespace testing_support {
 namespace fs = std::filesystem;
@@ -79,6 +82,57 @@ std::optional<int> DoorHarness::run(const std::string& commandTail) {
     } catch (const ScriptExhausted&) {
         return std::nullopt;
     }
+}
+
+namespace {
+
+void SetControlTexts(startup::DoorState& s) {
+    s.crText = "\r";
+    s.lfText = "\n";
+    s.consoleEraseText = "\x1d \x1d";
+    s.callerEraseText = "\b \b";
+    s.programName = "Norvika Door";
+    s.programVersion = "3.20";
+}
+
+}  // namespace
+
+void DoorHarness::startLocal(const std::string& minutes) {
+    auto& s = door.state;
+    s.commandArg = "LOCAL";
+    s.isLocal = true;
+    s.hostBbsType = "WILDCAT";
+    s.userName = "Sysop";
+    s.baudText = "Local";
+    s.minutesLeftText = minutes;
+    s.dropFileLines[5] = minutes;
+    s.returnToName = "DOS";
+    SetControlTexts(s);
+    door.failure.armed = true;
+    sysop::ArmHotKeys(door);
+    console::StartTimeLimit(door);
+}
+
+void DoorHarness::startRemote(bool graphics, const std::string& minutes) {
+    auto& s = door.state;
+    s.commandArg = "DOOR.CFG";
+    s.isLocal = false;
+    s.hostBbsType = "GAP";
+    s.userName = "Test Caller";
+    s.baudText = "2400";
+    s.minutesLeftText = minutes;
+    s.returnToName = "Home Board";
+    s.comPortName = "COM1";
+    s.lockedSpeed = "2400";
+    s.modemControlPort = 0x3FC;
+    s.modemStatusPort = 0x3FE;
+    s.sendLineFeeds = true;
+    if (graphics) console::SetAnsiCodes(door);
+    SetControlTexts(s);
+    door.failure.armed = true;
+    door.callerChannel = lines.open("COM1:2400,N,8,1,CS,DS,CD");
+    sysop::ArmHotKeys(door);
+    console::StartTimeLimit(door);
 }
 
 std::string DoorHarness::rowTrimmed(int r) const {

@@ -42,6 +42,23 @@ public:
     // Runs the door; the exit status, or nothing when the script ran out while it waited.
     std::optional<int> run(const std::string& commandTail = "LOCAL");
 
+    // A door set up as start-up leaves it, without the title screen, for driving single routines.
+    void startLocal(const std::string& minutes = "999");
+    void startRemote(bool graphics, const std::string& minutes = "999");
+    // Runs one routine of the door: the exit status if the call ended in it, -1 when the script ran
+    // out while it waited, -2 when it returned.
+    template <typename Routine>
+    int call(Routine routine) {
+        try {
+            routine(door);
+            return -2;
+        } catch (const startup::CallEnded& ended) {
+            return ended.exitStatus;
+        } catch (const ScriptExhausted&) {
+            return -1;
+        }
+    }
+
     // The 80 x 25 screen as the door last drew it.
     std::string row(int r) const { return door.screen.rowText(r); }
     std::string rowTrimmed(int r) const;

@@ -1,0 +1,129 @@
+// The call clock: the time limit, its one warning, and calls that run past midnight.
+#include <gtest/gtest.h>
+
+#include "console/call_clock.h"
+#include "console/prompts.h"
+#include "console/output.h"
+#include "support/door_harness.h"
+
+namespace {
+
+using testing_support::DoorHarness;
+
+const std::string kTimeUp = "TIME LIMIT EXCEEDED!";
+
+int FinishLine(DoorHarness& h) {
+    return h.call([](startup::Door& d) { console::EndLine(d); });
+}
+
+bool Shows(const DoorHarness& h, const std::string& text) { return h.screenText().find(text) != std::string::npos; }
+
+TEST(TimeLimit, MinutesThatAreNoNumberEndTheCallAtTheFirstLine) {
+    for (std::string minutes : {"0", "", "lots"}) {
+        DoorHarness h;
+        h.startRemote(false, minutes);
+        EXPECT_EQ(FinishLine(h), 0) << minutes;
+        EXPECT_EQ(h.callerBytes(), "\r\n" + kTimeUp + "\r") << minutes;
+    }
+}
+
+TEST(TimeLimit, OneMinuteEndsAtTheFirstLineASecondLater) {
+    DoorHarness h;
+    h.startRemote(false, "1");
+    EXPECT_EQ(FinishLine(h), -2);
+    h.clock.advance(1);
+    EXPECT_EQ(FinishLine(h), 0);
+    EXPECT_TRUE(Shows(h, kTimeUp));
+}
+
+TEST(TimeLimit, FiveMinutesWarnOnceAfterTheFirstMinute) {
+    DoorHarness h;
+    h.startRemote(false, "5");  // ends 240 s from now; the warning is due after 60 s
+    h.clock.advance(60);
+    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_FALSE(Shows(h, "MINUTES REMAINING"));
+    h.clock.advance(1);
+    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_TRUE(Shows(h, "** YOU HAVE 2 MINUTES REMAINING!! **"));
+    EXPECT_NE(h.callerBytes().find("\x07\r** YOU HAVE 2 MINUTES REMAINING!! **\r"), std::string::npos);
+    std::size_t sent = h.callerBytes().size();
+    h.clock.advance(60);
+    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_EQ(h.callerBytes().substr(sent), "\r\n");  // no second warning
+}
+
+TEST(TimeLimit, ThreeMinutesWarnAtOnceAndLocalCallsGetNoBell) {
+    DoorHarness h;
+    h.startLocal("3");
+    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_TRUE(Shows(h, "** YOU HAVE 2 MINUTES REMAINING!! **"));
+    EXPECT_EQ(h.door.screen.bells(), 0);
+    EXPECT_TRUE(h.callerBytes().empty());
+}
+
+TEST(TimeLimit, AnIdlePromptPastTheEndIsNotCutOffUntilTheNextLine) {
+    DoorHarness h;
+    h.startLocal("2");
+    h.advance(200).keys("x\r");
+    EXPECT_EQ(h.call(console::ReadLine), 0);  // the line end after Enter ends the call
+    EXPECT_TRUE(Shows(h, kTimeUp));
+    EXPECT_EQ(h.door.input.inputLine, "x");
+}
+
+TEST(Midnight, TheTimeOfDayCountsOnPastMidnight) {
+    DoorHarness h;
+    h.clock.set(23, 59, 50);
+    EXPECT_EQ(console::SecondsSinceMidnight(h.door), 86390);
+    h.clock.advance(20);
+    EXPECT_EQ(console::SecondsSinceMidnight(h.door), 86410);
+    h.clock.advance(12 * 3600);
+    EXPECT_EQ(console::SecondsSinceMidnight(h.door), 86410 + 12 * 3600);
+    h.clock.advance(12 * 3600);  // the next midnight
+    EXPECT_EQ(console::SecondsSinceMidnight(h.door), 2 * 86400 + 10);
+}
+
+TEST(Midnight, TheTimeLimitHoldsAcrossMidnight) {
+    DoorHarness h;
+    h.clock.set(23, 30, 0);
+    h.startRemote(false, "61");  // 60 minutes: ends at 00:30
+    h.clock.advance(45 * 60);    // 00:15
+    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_EQ(h.row(24).substr(75, 4), " 15 ");
+    h.clock.advance(15 * 60 + 1);
+    EXPECT_EQ(FinishLine(h), 0);
+    EXPECT_TRUE(Shows(h, kTimeUp));
+}
+
+TEST(Midnight, AnEndBeforeMidnightStillEndsACallThatRunsPastIt) {
+    DoorHarness h;
+    h.clock.set(23, 50, 0);
+    h.startRemote(false, "6");  // ends 23:55
+    h.clock.advance(20 * 60);   // 00:10
+    EXPECT_EQ(FinishLine(h), 0);
+    EXPECT_TRUE(Shows(h, kTimeUp));
+}
+
+TEST(Midnight, InactivityHoldsAcrossMidnight) {
+    DoorHarness h;
+    h.clock.set(23, 58, 0);
+    h.startRemote(false);
+    h.advance(180).advance(121);
+    EXPECT_EQ(h.call(console::ReadLine), 0);
+    EXPECT_TRUE(Shows(h, "No input in 5 minutes!"));
+}
+
+TEST(NumberText, LeadingBlankOrMinus) {
+    EXPECT_EQ(console::NumberText(59), " 59");
+    EXPECT_EQ(console::NumberText(0), " 0");
+    EXPECT_EQ(console::NumberText(-2), "-2");
+}
+
+TEST(NumericValue, TextWithoutANumberCountsAsZero) {
+    EXPECT_EQ(console::NumericValue(" 30"), 30);
+    EXPECT_EQ(console::NumericValue("-5x"), -5);
+    EXPECT_EQ(console::NumericValue("abc"), 0);
+    EXPECT_EQ(console::NumericValue(""), 0);
+    EXPECT_EQ(console::NumericValue(std::string(5000, '9')) > 0, true);
+}
+
+}  // namespace

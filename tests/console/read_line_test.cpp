@@ -1,0 +1,205 @@
+// Line input: the three sources, echo, erasing, the length cap and type-ahead.
+#include <gtest/gtest.h>
+
+#include "console/prompts.h"
+#include "support/door_harness.h"
+
+namespace {
+
+using testing_support::DoorHarness;
+
+constexpr int kReturned = -2;
+
+struct LineCase {
+    const char* name;
+    std::string typed;      // console keys, one byte each
+    std::string answer;     // inputLine afterwards
+    std::string echoed;     // what the caller's screen received
+};
+
+class ReadLineRules : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadLineRules, AnswerAndEcho) {
+    const LineCase& c = GetParam();
+    DoorHarness h;
+    h.startRemote(false);
+    h.keys(c.typed);
+    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.door.input.inputLine, c.answer);
+    EXPECT_EQ(h.callerBytes(), c.echoed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadLineRules,
+    ::testing::Values(
+        LineCase{"EnterAlone", "\r", "", "\r\n"},
+        LineCase{"EraseOnEmptyLineDoesNothing", "\b\x07\r", "", "\r\n"},
+        LineCase{"BackspaceRemovesOne", "ab\bc\r", "ac", "ab\b \bc\r\n"},
+        LineCase{"BellErasesToo", "ab\x07\r", "a", "ab\b \b\r\n"},
+        LineCase{"DeleteIsAnOrdinaryCharacter", "a\x7f\r", "a\x7f", "a\x7f\r\n"},
+        LineCase{"ControlCharactersIgnored", "a\t\x1b\x01\nb\r", "ab", "ab\r\n"},
+        LineCase{"BytesAbove127Kept", "\x82\xff\r", "\x82\xff", "\x82\xff\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ReadLine, KeysWithoutACharacterAreIgnored) {
+    DoorHarness h;
+    h.startLocal();
+    h.then([&] {
+        h.console.keys = {"a", std::string("\0H", 2), std::string("\0;", 2), "b", "\r"};
+    });
+    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.door.input.inputLine, "ab");
+}
+
+TEST(ReadLine, EchoGoesToConsoleAndErasingRubsOut) {
+    DoorHarness h;
+    h.startLocal();
+    h.door.screen.locate(5, 10);
+    h.keys("xyz\b");
+    ASSERT_EQ(h.call(console::ReadLine), -1);
+    EXPECT_EQ(h.row(5).substr(9, 4), "xy  ");
+    EXPECT_EQ(h.door.screen.column(), 12);
+    EXPECT_EQ(h.door.input.inputLine, "xy");
+    EXPECT_TRUE(h.lines.record->sent.empty());  // local: nothing sent
+}
+
+TEST(ReadLine, CallerCarriageReturnEndsLineAndLateLineFeedIsIgnored) {
+    DoorHarness h;
+    h.startRemote(false);
+    h.callerSends("yes\r\n");
+    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.door.input.inputLine, "yes");
+    h.callerSends("no\r");
+    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.door.input.inputLine, "no");
+}
+
+TEST(ReadLine, TypeAheadAnswersLaterPromptsWithoutWaiting) {
+    DoorHarness h;
+    h.startRemote(false);
+    h.callerSends("A;B;C\r");
+    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.door.input.inputLine, "A");
+    EXPECT_EQ(h.door.input.typeAhead, "B\rC\r");
+    int waits = h.waiter.waits;
+    std::size_t sentBefore = h.callerBytes().size();
+    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.door.input.inputLine, "B");
+    EXPECT_EQ(h.callerBytes().substr(sentBefore), "B\r\n");  // echoed as if typed
+    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.door.input.inputLine, "C");
+    EXPECT_EQ(h.waiter.waits, waits);
+    EXPECT_EQ(h.call(console::ReadLine), -1);  // the keyboard again
+}
+
+TEST(ReadLine, SemicolonsMakeEmptyAnswers) {
+    struct Case {
+        std::string typed;
+        std::vector<std::string> answers;
+    };
+    for (const Case& c : {Case{";\r", {"", ""}}, Case{"A;\r", {"A", ""}}, Case{";;x\r", {"", "", "x"}}}) {
+        DoorHarness h;
+        h.startLocal();
+        h.keys(c.typed);
+        for (const std::string& expected : c.answers) {
+            ASSERT_EQ(h.call(console::ReadLine), kReturned) << c.typed;
+            EXPECT_EQ(h.door.input.inputLine, expected) << c.typed;
+        }
+        EXPECT_TRUE(h.door.input.typeAhead.empty());
+    }
+}
+
+TEST(ReadLine, CharactersPastThe255thAreEchoedButNotStored) {
+    DoorHarness h;
+    h.startRemote(false);
+    std::string typed = std::string(255, 'a') + "XYZ" + "\b" + "\r";
+    h.keys(typed);
+    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.door.input.inputLine, std::string(254, 'a'));
+    EXPECT_EQ(h.callerBytes(), std::string(255, 'a') + "XYZ" + "\b \b" + "\r\n");
+}
+
+TEST(ReadLine, PromptTextIsShownBeforeTheCursorOnBothSides) {
+    DoorHarness h;
+    h.startRemote(true);
+    h.door.output.outputText = ">>";
+    h.keys("q\r");
+    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.callerBytes(), ">>q\r\n");
+    EXPECT_EQ(h.rowTrimmed(1), ">>q");
+    EXPECT_EQ(h.door.screen.row(), 2);
+}
+
+TEST(ReadLine, InactivityEndsARemoteCallFiveMinutesAfterThePrompt) {
+    DoorHarness h;
+    h.startRemote(false);
+    h.keys("abc").advance(150).keys("d").advance(150);  // typing does not move the deadline
+    h.then([] {});
+    h.advance(1);
+    EXPECT_EQ(h.call(console::ReadLine), 0);
+    const std::string notice = "No input in 5 minutes! You will now be returned to the BBS.";
+    EXPECT_NE(h.screenText().find(notice), std::string::npos);
+    std::string sent = h.callerBytes();
+    EXPECT_EQ(sent.substr(sent.size() - notice.size() - 1), notice + "\r");
+    EXPECT_EQ(h.door.input.inputLine, "abcd");
+}
+
+TEST(ReadLine, ExactlyFiveMinutesIsStillInTime) {
+    DoorHarness h;
+    h.startRemote(false);
+    h.advance(300).keys("\r");
+    EXPECT_EQ(h.call(console::ReadLine), kReturned);
+}
+
+TEST(ReadLine, LocalCallNeverTimesOut) {
+    DoorHarness h;
+    h.startLocal();
+    h.advance(3600).advance(3600).keys("ok\r");
+    EXPECT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.door.input.inputLine, "ok");
+}
+
+TEST(ReadLine, WaitingWakesForTheDeadlineAndNotMoreOften) {
+    DoorHarness h;
+    h.startRemote(false);
+    h.then([] {});
+    EXPECT_EQ(h.call(console::ReadLine), -1);
+    EXPECT_GE(h.waiter.lastTimeoutMs, 1000);  // never a busy poll
+    EXPECT_LE(h.waiter.lastTimeoutMs, 301000);
+}
+
+TEST(ReadLine, HangUpWhileWaitingShowsTheCarrierScreen) {
+    DoorHarness h;
+    h.startRemote(false);
+    h.hangUp().then([] {});
+    EXPECT_EQ(h.call(console::ReadLine), 0);
+    // "Carrier Dropped - Returning to Home Board": 41 characters, from column floor((51 - 10) / 2) = 20.
+    EXPECT_EQ(h.rowTrimmed(5), std::string(19, ' ') + "Carrier Dropped - Returning to Home Board");
+    EXPECT_EQ(h.door.screen.cell(5, 20).foreground, 12);
+    EXPECT_TRUE(h.lines.record->closed);
+    EXPECT_EQ(h.lines.record->modemControl & 1, 1);  // DTR left raised
+}
+
+TEST(Prompts, ContinueOrQuitLeavesTheAnswerOnThePromptLine) {
+    DoorHarness h;
+    h.startLocal();
+    h.keys("q\r");
+    ASSERT_EQ(h.call(console::ContinueOrQuit), kReturned);
+    EXPECT_EQ(h.rowTrimmed(1), "       --> Press [ENTER] to Continue or <Q> to quit <--q");
+    EXPECT_TRUE(console::AnsweredQuit(h.door));
+}
+
+TEST(Prompts, PressEnterToContinueTakesAnyLineOnTheLineBelow) {
+    DoorHarness h;
+    h.startRemote(true);
+    h.keys("whatever\r");
+    ASSERT_EQ(h.call(console::PressEnterToContinue), kReturned);
+    EXPECT_EQ(h.rowTrimmed(1), "                       --> Press [ENTER] to continue <--");
+    EXPECT_EQ(h.rowTrimmed(2), "whatever");
+    EXPECT_EQ(h.door.output.linesSincePause, 0);
+    EXPECT_EQ(h.callerBytes(),
+              "\x1b[1;33;40m                       --> Press \x1b[1;37;40m[\x1b[1;31;40mENTER\x1b[1;37;40m]"
+              "\x1b[1;33;40m to continue <--\r\nwhatever\r\n");
+}
+
+}  // namespace
