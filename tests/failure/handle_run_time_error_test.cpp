@@ -1,0 +1,101 @@
+// The run-time error handler: its messages, the line of "door.ERR" and the ending through CloseDoor.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "failure/handle_run_time_error.h"
+#include "failure/run_time_error.h"
+#include "support/door_harness.h"
+
+namespace {
+
+using testing_support::DoorHarness;
+
+int Fail(DoorHarness& h, int number, int location = 9) {
+    return h.call([&](startup::Door& d) { failure::HandleRunTimeError(d, number, location); });
+}
+
+TEST(ErrorLog, LineIsLaidOutByteForByte) {
+    EXPECT_EQ(failure::ErrorLogLine("Norvika Door", 53, 2, "03-14-1991", "21:07:45"),
+              "Norvika Door ERROR 53 at line 2 on 03-14-1991 at 21:07:45\r\n");
+}
+
+TEST(ErrorLog, AppendedAfterExistingLinesWhichStayAsTheyAre) {
+    DoorHarness h;
+    h.startLocal();
+    h.directory.write("door.ERR", "old line\r\n");
+    h.clock.set(21, 7, 45);
+    EXPECT_EQ(Fail(h, 70), 1);
+    EXPECT_EQ(h.directory.read("door.ERR"), "old line\r\nNorvika Door ERROR 70 at line 9 on 03-14-1991 at 21:07:45\r\n");
+}
+
+struct KnownCase {
+    int number;
+    std::string message;
+};
+
+class KnownFailures : public ::testing::TestWithParam<KnownCase> {};
+
+TEST_P(KnownFailures, ShowTheirMessageOnBothSidesThenCloseTheDoor) {
+    const KnownCase& c = GetParam();
+    DoorHarness h;
+    h.startRemote(false);
+    EXPECT_EQ(Fail(h, c.number), 1);
+    EXPECT_EQ(h.screenText().substr(0, h.screenText().find("\n\n\n\n")),
+              c.message + "\n\n\nClosing Norvika Door\nNow Returning to BBS");
+    EXPECT_EQ(h.callerBytes(), c.message + "\r\n\r\nClosing Norvika Door\r\nNow Returning to BBS\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, KnownFailures,
+                         ::testing::Values(KnownCase{53, "File not found"}, KnownCase{64, "Bad file name specified"},
+                                           KnownCase{70, "Permission denied"}));
+
+TEST(UnknownFailures, ShowThePendingTextTwiceOnTheConsoleAndOnceToTheCaller) {
+    for (int number : {57, 62, 999}) {
+        DoorHarness h;
+        h.startRemote(false);
+        h.door.output.outputText = "half";
+        EXPECT_EQ(Fail(h, number), 1);
+        EXPECT_EQ(h.screenText().substr(0, h.screenText().find("\n\n\n\n")),
+                  "half\nhalf\nClosing Norvika Door\nNow Returning to BBS");
+        EXPECT_EQ(h.callerBytes(), "half\r\nClosing Norvika Door\r\nNow Returning to BBS\r\n");
+        EXPECT_NE(h.directory.read("door.ERR").find("ERROR " + std::to_string(number) + " at line 9"), std::string::npos);
+    }
+}
+
+TEST(Handler, TimeUpDoesNotEndTheCallBeforeTheLogLine) {
+    DoorHarness h;
+    h.startRemote(false, "1");
+    h.clock.advance(120);
+    EXPECT_EQ(Fail(h, 53), 1);
+    EXPECT_NE(h.directory.read("door.ERR").find("ERROR 53"), std::string::npos);
+}
+
+TEST(Handler, AFailingLineInsideTheHandlerIsSkipped) {
+    struct BrokenLine : platform::CallerLine {
+        void write(std::string_view) override { throw failure::RunTimeError(57, "line broke"); }
+        void flush() override {}
+        int waiting() override { return 0; }
+        std::uint8_t readOne() override { return 0; }
+        std::uint8_t readRegister(std::uint16_t) override { return 0x80; }
+        void writeRegister(std::uint16_t, std::uint8_t) override {}
+        void drain() override {}
+        void close() override {}
+    };
+    DoorHarness h;
+    h.startRemote(false);
+    h.door.callerChannel = std::make_unique<BrokenLine>();
+    EXPECT_EQ(Fail(h, 57), 1);
+    EXPECT_NE(h.directory.read("door.ERR").find("ERROR 57 at line 9"), std::string::npos);
+    EXPECT_NE(h.screenText().find("Now Returning to BBS"), std::string::npos);
+}
+
+TEST(Handler, AnUnwritableLogStillClosesTheDoor) {
+    DoorHarness h;
+    h.startLocal();
+    std::filesystem::create_directory(h.directory.path() / "door.ERR");
+    EXPECT_EQ(Fail(h, 53), 1);
+    EXPECT_NE(h.screenText().find("Closing Norvika Door"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Start-up: the command line, the configuration file and the local defaults.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "startup/start_door.h"
+#include "support/door_harness.h"
+
+namespace {
+
+using testing_support::DoorHarness;
+
+TEST(CommandLine, TailJoinsArgumentsWithOneBlankAndDropsLeadingBlanks) {
+    const char* argv[] = {"norvika-door", "  my", "door.cfg"};
+    EXPECT_EQ(startup::CommandTail(3, argv), "my door.cfg");
+    const char* none[] = {"norvika-door"};
+    EXPECT_EQ(startup::CommandTail(1, none), "");
+}
+
+TEST(CommandLine, EmptyTailSaysSoAndTouchesNothing) {
+    DoorHarness h;
+    EXPECT_EQ(h.run(""), 2);
+    EXPECT_EQ(h.rowTrimmed(1), "NO CONFIGURATION FILE GIVEN");
+    EXPECT_TRUE(std::filesystem::is_empty(h.directory.path()));
+    EXPECT_FALSE(h.door.failure.armed);
+}
+
+TEST(CommandLine, LocalInAnyCaseIsALocalCallWithItsDefaults) {
+    for (std::string tail : {"LOCAL", "local", "LoCaL"}) {
+        DoorHarness h;
+        EXPECT_FALSE(h.run(tail).has_value());
+        const auto& s = h.door.state;
+        EXPECT_TRUE(s.isLocal);
+        EXPECT_EQ(s.commandArg, "LOCAL");
+        EXPECT_EQ(s.userName, "Sysop");
+        EXPECT_EQ(s.baudText, "Local");
+        EXPECT_EQ(s.minutesLeftText, "999");
+        EXPECT_EQ(s.dropFileLines[5], "999");
+        EXPECT_EQ(s.returnToName, "DOS");
+        EXPECT_EQ(s.hostBbsType, "WILDCAT");
+        EXPECT_EQ(h.lines.record->portText, "");
+        EXPECT_TRUE(std::filesystem::is_empty(h.directory.path()));
+    }
+}
+
+TEST(ConfigurationFile, EightLinesAreReadWholeAndTheRestIgnored) {
+    DoorHarness h;
+    h.directory.write("door.cfg", "  Board One  \nanything\n\nDOOR.SYS\nGAP\nplain.txt\nansi.txt\n 9600 \nextra\nmore\n");
+    h.directory.write("DOOR.SYS", "COM0:\n" + std::string(17, '\n') + "30\n");
+    EXPECT_FALSE(h.run("door.cfg").has_value());
+    const auto& s = h.door.state;
+    EXPECT_EQ(s.returnToName, "  Board One  ");
+    EXPECT_EQ(s.dropFilePath, "DOOR.SYS");
+    EXPECT_EQ(s.hostBbsType, "GAP");
+    EXPECT_EQ(s.plainBulletinPath, "plain.txt");
+    EXPECT_EQ(s.ansiBulletinPath, "ansi.txt");
+    EXPECT_EQ(s.lockedSpeed, " 9600 ");
+    EXPECT_EQ(s.commandArg, "DOOR.CFG");
+}
+
+TEST(ConfigurationFile, PathIsOpenedExactlyAsTyped) {
+    DoorHarness h;
+    h.directory.write("Door.Cfg", "B\n\n\nDOOR.SYS\nGAP\np\na\nNONE\n");
+    h.directory.write("DOOR.SYS", "COM0:\n");
+    EXPECT_EQ(h.run("door.cfg"), 1);  // no such file: names are case-sensitive
+    EXPECT_NE(h.directory.read("door.ERR").find("ERROR 53 at line 2"), std::string::npos);
+}
+
+TEST(ConfigurationFile, ShortOrMissingFileIsARunTimeErrorAtLocationTwo) {
+    struct Case {
+        const char* content;  // nullptr: no file
+        int number;
+        const char* message;
+    };
+    for (const Case& c : {Case{nullptr, 53, "File not found"}, Case{"B\n\n\nDOOR.SYS\nGAP\np\na", 62, nullptr},
+                          Case{"", 62, nullptr}}) {
+        DoorHarness h;
+        if (c.content) h.directory.write("door.cfg", c.content);
+        EXPECT_EQ(h.run("door.cfg"), 1);
+        std::string log = h.directory.read("door.ERR");
+        EXPECT_EQ(log, "Norvika Door ERROR " + std::to_string(c.number) + " at line 2 on 03-14-1991 at 12:00:00\r\n");
+        if (c.message) {
+            EXPECT_NE(h.screenText().find(c.message), std::string::npos);
+        }
+        EXPECT_NE(h.screenText().find("Closing Norvika Door\nNow Returning to BBS"), std::string::npos);
+        EXPECT_EQ(h.lines.record->portText, "");  // no port touched
+    }
+}
+
+}  // namespace
