@@ -32,8 +32,14 @@ local: build
 	@mkdir -p run
 	@cd run && ../$(BUILD)/norvika-door LOCAL
 
+SANITIZE_BUILD ?= build-sanitize
+
 check: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@echo "== the same suites under AddressSanitizer and UndefinedBehaviorSanitizer"
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNORVIKA_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@$(BUILD)/door_bench
@@ -43,4 +49,4 @@ install: build
 	@if [ -f doc/norvika-door.1 ]; then install -D -m 644 doc/norvika-door.1 $(DESTDIR)$(PREFIX)/share/man/man1/norvika-door.1; fi
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
