@@ -4,7 +4,7 @@ PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
 
-.PHONY: all deps build local check bench install clean
+.PHONY: all deps build local check fuzz bench install clean
 
 all: build
 
@@ -41,6 +41,25 @@ check: build
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+# Each fuzz target runs for FUZZ_SECONDS on its corpus (fuzz/corpus/<target>); what it finds is left in
+# build-fuzz/findings/<target> and the run fails.
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (Debian package clang)"; exit 1; }
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVIKA_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@set -e; for source in fuzz/fuzz_*.cpp; do \
+	  name=$$(basename $$source .cpp); \
+	  mkdir -p fuzz/corpus/$$name $(FUZZ_BUILD)/findings/$$name $(FUZZ_BUILD)/work/$$name; \
+	  echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  if (cd $(FUZZ_BUILD)/findings/$$name && ../../$$name -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	     -timeout=10 -print_final_stats=1 ../../work/$$name ../../../fuzz/corpus/$$name > ../../$$name.log 2>&1); \
+	  then tail -3 $(FUZZ_BUILD)/$$name.log; \
+	  else tail -40 $(FUZZ_BUILD)/$$name.log; echo "$$name found a fault: see $(FUZZ_BUILD)/findings/$$name"; exit 1; fi; \
+	done
+
 bench: build
 	@$(BUILD)/door_bench
 
@@ -49,4 +68,4 @@ install: build
 	@if [ -f doc/norvika-door.1 ]; then install -D -m 644 doc/norvika-door.1 $(DESTDIR)$(PREFIX)/share/man/man1/norvika-door.1; fi
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

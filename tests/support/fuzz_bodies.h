@@ -1,0 +1,13 @@
+#pragma once
+// What each fuzz target does with one input; the regression test replays kept inputs through the
+// same code.
+#include <string_view>
+
+namespace testing_support {
+
+// The input split at the first NUL byte into a configuration file and a drop file; a door starts on them.
+void FuzzStartUp(std::string_view input);
+// Bursts of caller keystrokes, split at NUL, read by prompt after prompt.
+void FuzzLineInput(std::string_view input);
+
+}  // namespace testing_support
