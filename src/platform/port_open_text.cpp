@@ -98,6 +98,12 @@ bool KnownOption(std::string_view field) {
 
 }  // namespace
 
+long BitsPerSecond(speed_t code) {
+    for (const auto& [speed, known] : kSpeeds)
+        if (known == code) return speed;
+    return 0;
+}
+
 PortSettings ReadPortOpenText(std::string_view text) {
     std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) Refuse(text, "no colon");

@@ -27,4 +27,7 @@ struct PortSettings {
 // data bits outside 5 to 8, stop bits other than 1 or 2, or an unknown option.
 PortSettings ReadPortOpenText(std::string_view text);
 
+// The bits per second of a terminal device's speed code, or 0 for a code not in the table.
+long BitsPerSecond(speed_t code);
+
 }  // namespace platform

@@ -38,6 +38,8 @@ constexpr std::uint8_t kCallOn = kClearToSend | kDataSetReady | kCarrierDetect;
 // What the kernel may hold for a terminal device before it takes more: on a slow modem, sending
 // it takes long, and that is no stall.
 constexpr long kDeviceBufferBytes = 4096;
+// Start, at most 8 data bits, parity, at most 2 stop bits.
+constexpr long kBitsPerCharacter = 12;
 // A modem's carrier-detect line gives no event under CLOCAL: it is looked at this often.
 constexpr int kCarrierPollMs = 1000;
 // A door's output between two flushes is a screen or so; more than this is sent at once.
@@ -111,12 +113,6 @@ termios RawModes(termios modes, const PortSettings& settings, bool framing) {
     return modes;
 }
 
-bool SameDevice(int a, int b) {
-    struct stat first {}, second {};
-    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 }  // namespace
 
 std::unique_ptr<SerialLine> SerialLine::OpenDevice(const std::string& path, const PortSettings& settings,
@@ -159,7 +155,6 @@ void SerialLine::prepare() {
         if (flags < 0) RefuseDevice(errno, "caller's line descriptor " + std::to_string(fd));
         flags_.push_back(FoundFlags{fd, flags});
         if (!::isatty(fd)) continue;
-        if (!terminals_.empty() && SameDevice(terminals_.front().descriptor, fd)) continue;
         FoundTerminal terminal{fd, {}};
         if (::tcgetattr(fd, &terminal.modes) == 0) terminals_.push_back(terminal);
     }
@@ -180,14 +175,18 @@ void SerialLine::prepare() {
     for (int fd : descriptors()) ClaimForCaller(fd);
 }
 
+// A device the door opened runs at the port-open text's speed and framing. Standard input and
+// output are the host's: a serial device there keeps the speed the host gave it.
 void SerialLine::putInRawMode(const FoundTerminal& terminal) {
-    termios modes = RawModes(terminal.modes, settings_, modemLines_);
+    bool framing = owned_ && modemLines_;
+    termios modes = RawModes(terminal.modes, settings_, framing);
     if (::tcsetattr(terminal.descriptor, TCSANOW, &modes) != 0) RefuseDevice(errno, "caller's line modes");
     if (!modemLines_) return;
-    // tcsetattr() succeeds when any of the change was taken: the speed must have been.
     termios taken{};
     if (::tcgetattr(terminal.descriptor, &taken) != 0) RefuseDevice(errno, "caller's line modes");
-    if (::cfgetospeed(&taken) != settings_.speedCode)
+    deviceSpeed_ = BitsPerSecond(::cfgetospeed(&taken));
+    // tcsetattr() succeeds when any of the change was taken: the speed must have been.
+    if (framing && ::cfgetospeed(&taken) != settings_.speedCode)
         throw failure::RunTimeError(failure::kBadPortSettings,
                                     "the caller's line does not take " + std::to_string(settings_.speed) + " bps");
 }
@@ -212,10 +211,8 @@ long SerialLine::send(const char* bytes, std::size_t count) {
 }
 
 int SerialLine::stallLimitMs() const {
-    if (!modemLines_ || settings_.speed <= 0) return timings_.stallMs;
-    int parityBit = settings_.parity == Parity::None ? 0 : 1;
-    long bitsPerCharacter = 1 + settings_.dataBits + parityBit + settings_.stopBits;
-    return timings_.stallMs + static_cast<int>(kDeviceBufferBytes * bitsPerCharacter * 1000 / settings_.speed);
+    if (deviceSpeed_ <= 0) return timings_.stallMs;
+    return timings_.stallMs + static_cast<int>(kDeviceBufferBytes * kBitsPerCharacter * 1000 / deviceSpeed_);
 }
 
 void SerialLine::flush() {
@@ -236,6 +233,8 @@ void SerialLine::flush() {
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             int left = stallLimitMs() - MillisecondsSince(progress);
+            // A host that asks the door to end does not wait long for it: a stuck line is let go.
+            if (TerminationSignalled()) break;
             if (left <= 0) {
                 loseCaller();
                 break;
@@ -366,9 +365,9 @@ void SerialLine::waitUntilSent() {
     while (::ioctl(send_, TIOCOUTQ, &pending) == 0 && pending > 0) {
         if (pending < before) progress = Clock::now();
         before = pending;
-        if (MillisecondsSince(progress) > stallLimitMs() || CallerGoneSignalled()) return;
-        long bitsPerSecond = std::max(settings_.speed, 50L);
-        int sendingMs = static_cast<int>(std::min<long>(pending * 10L * 1000 / bitsPerSecond, 1000));
+        if (MillisecondsSince(progress) > stallLimitMs() || CallerGoneSignalled() || TerminationSignalled()) return;
+        long bitsPerSecond = std::max(deviceSpeed_, 50L);
+        int sendingMs = static_cast<int>(std::min<long>(pending * kBitsPerCharacter * 1000 / bitsPerSecond, 1000));
         ::poll(nullptr, 0, std::max(sendingMs, 10));
     }
 }
@@ -381,14 +380,14 @@ void SerialLine::drain() {
 // Nothing tells the door that the far side of a pty or a socket has read its last bytes, and some
 // hosts stop reading the moment the door exits: the caller gets a moment, ended early by a hang-up.
 void SerialLine::waitForLastOutputRead() {
-    if (!everSent_ || hungUp_ || CallerGoneSignalled()) return;
+    if (!everSent_ || hungUp_ || CallerGoneSignalled() || TerminationSignalled()) return;
     for (;;) {
         int left = timings_.lastOutputWaitMs - MillisecondsSince(lastSent_);
         if (left <= 0) return;
         pollfd p{receive_, POLLRDHUP, 0};
         int ready = ::poll(&p, 1, left);
         if (ready > 0) return;
-        if (ready < 0 && errno == EINTR && CallerGoneSignalled()) return;
+        if (ready < 0 && errno == EINTR && (CallerGoneSignalled() || TerminationSignalled())) return;
         if (ready < 0 && errno != EINTR) return;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The caller's line over file descriptors: a serial device with modem lines, a pty, a unix socket
-// or the door's own standard input and output, all read and written without blocking.
+// or the door's own standard input and output, all read and written without blocking. Every wait
+// of the line is bounded, and a SIGTERM from the host cuts it short.
 #include <termios.h>
 
 #include <chrono>
@@ -91,6 +92,7 @@ private:
     std::vector<FoundTerminal> terminals_;
     std::vector<FoundFlags> flags_;
     bool modemLines_ = false;
+    long deviceSpeed_ = 0;  // bits per second of a device with modem lines, as it runs
     bool sendIsSocket_ = false;
     bool hungUp_ = false;
     bool released_ = false;

@@ -36,9 +36,4 @@ void InstallSignalHandlers() {
 bool CallerGoneSignalled() { return callerGone != 0; }
 bool TerminationSignalled() { return termination != 0; }
 
-void ForgetSignals() {
-    callerGone = 0;
-    termination = 0;
-}
-
 }  // namespace platform

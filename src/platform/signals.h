@@ -13,7 +13,5 @@ void InstallSignalHandlers();
 bool CallerGoneSignalled();
 // Whether SIGTERM has arrived.
 bool TerminationSignalled();
-// Forgets the signals received so far, for a test that sends them itself.
-void ForgetSignals();
 
 }  // namespace platform

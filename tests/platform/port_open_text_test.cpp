@@ -39,6 +39,7 @@ TEST(PortOpenText, OpensWhatTheDoorAndADriverAccept) {
         EXPECT_EQ(s.port, c.port);
         EXPECT_EQ(s.speed, c.speed);
         EXPECT_EQ(s.speedCode, c.speedCode);
+        EXPECT_EQ(platform::BitsPerSecond(s.speedCode), c.speed);
         EXPECT_EQ(s.parity, c.parity);
         EXPECT_EQ(s.dataBits, c.dataBits);
         EXPECT_EQ(s.stopBits, c.stopBits);

@@ -455,18 +455,41 @@ TEST(SerialLineSignals, SighupMeansTheCarrierIsLost) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// The host sends SIGTERM a moment from now.
+void TerminateSoon() {
+    pid_t door = ::getpid();
+    if (::fork() == 0) {
+        ::usleep(100000);
+        ::kill(door, SIGTERM);
+        ::_exit(0);
+    }
+}
+
+TEST(SerialLineSignals, SigtermLetsGoOfALineNobodyReads) {
+    EXPECT_EXIT(
+        {
+            platform::InstallSignalHandlers();
+            int master = -1;
+            int slave = -1;
+            if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ::_exit(2);
+            auto line = SerialLine::OverDescriptors(slave, slave, Settings(), LineTimings{5000, 5000});
+            TerminateSoon();
+            auto start = Clock::now();
+            line->write(std::string(1 << 20, 'x'));
+            line->flush();
+            line->close();
+            ::_exit(MillisecondsSince(start) < 2000 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(SerialLineSignals, SigtermEndsTheWaitAndAsksTheDoorToEnd) {
     EXPECT_EXIT(
         {
             platform::InstallSignalHandlers();
             platform::PollWaiter waiter;
             if (waiter.terminationRequested()) ::_exit(2);
-            pid_t door = ::getpid();
-            if (::fork() == 0) {
-                ::usleep(100000);
-                ::kill(door, SIGTERM);
-                ::_exit(0);
-            }
+            TerminateSoon();
             auto start = Clock::now();
             waiter.wait({}, 5000);
             if (MillisecondsSince(start) > 2000) ::_exit(3);
