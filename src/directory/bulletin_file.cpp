@@ -22,7 +22,8 @@ int CreateExclusive(const std::string& path) {
 }  // namespace
 
 BulletinFile::BulletinFile(std::string path) : path_(std::move(path)) {
-    if (path_.empty() || path_.find('\0') != std::string::npos) throw failure::RunTimeError(failure::kBadFileName, path_);
+    if (path_.empty() || path_.find('\0') != std::string::npos)
+        throw failure::RunTimeError(failure::kBadFileName, path_);
     temporaryPath_ = path_ + ".tmp" + std::to_string(::getpid());
     descriptor_ = CreateExclusive(temporaryPath_);
     if (descriptor_ < 0 && errno == EEXIST) {

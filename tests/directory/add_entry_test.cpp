@@ -146,7 +146,9 @@ TEST(AddEntry, FullDirectoryDropsTheEntrySilently) {
     directory_testing::WriteDirectory(h.directory, directory_testing::NumberedBoards(9));
     std::string before = h.directory.read("NORVIKA.DAT");
     bool openAtMenu = true;
-    h.keys("\r" + AddDialogueKeys(Example())).then([&] { openAtMenu = directory_testing::DirectoryFileIsOpen(h.directory); });
+    h.keys("\r" + AddDialogueKeys(Example())).then([&] {
+        openAtMenu = directory_testing::DirectoryFileIsOpen(h.directory);
+    });
     h.run("LOCAL");
     EXPECT_EQ(h.directory.read("NORVIKA.DAT"), before);
     EXPECT_EQ(h.rowTrimmed(16), kMenuPrompt);

@@ -55,7 +55,11 @@ TEST(DirectoryRecord, FieldsAreCutToTheirWidthAndPaddedWithBlanks) {
         entry.bytes.fill('x');
         directory::SetField(entry, c.field, c.text);
         EXPECT_EQ(entry.field(c.field), c.stored) << c.text;
-        EXPECT_EQ(BytesOf(entry).find_first_not_of('x') , directory::LayoutOf(c.field).offset) << "touches only its field";
+        std::string bytes = BytesOf(entry);
+        auto layout = directory::LayoutOf(c.field);
+        EXPECT_EQ(bytes.substr(0, layout.offset) + bytes.substr(layout.offset + layout.width),
+                  std::string(166 - layout.width, 'x'))
+            << "touches only its field";
     }
 }
 
