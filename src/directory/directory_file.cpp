@@ -68,9 +68,10 @@ int EntriesToRead(DirectoryFile& file) { return std::min(CountEntries(file), kDi
 
 void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry) {
     FileLock shared(file, LOCK_SH);
+    DirectoryEntry record;  // the entry changes only once the whole record is in
     std::size_t done = 0;
     while (done < kRecordSize) {
-        ssize_t got = ::pread(file.descriptor(), entry.bytes.data() + done, kRecordSize - done,
+        ssize_t got = ::pread(file.descriptor(), record.bytes.data() + done, kRecordSize - done,
                               RecordOffset(n) + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) Fail(file, errno);
@@ -78,6 +79,7 @@ void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry) {
         if (got == 0) throw failure::RunTimeError(failure::kInputPastEndOfFile, file.path());
         done += static_cast<std::size_t>(got);
     }
+    entry = record;
 }
 
 bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {

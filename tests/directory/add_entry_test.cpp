@@ -82,6 +82,11 @@ TEST(AddEntry, EmptyNameReturnsToTheMenuAtOnce) {
     h.run("LOCAL");
     EXPECT_EQ(h.rowTrimmed(16), kMenuPrompt);
     EXPECT_FALSE(h.directory.exists("NORVIKA.DAT"));
+
+    DoorHarness blanks;
+    blanks.keys("\ra\ry\r   \r");
+    blanks.run("LOCAL");
+    EXPECT_EQ(blanks.rowTrimmed(5), " PHONE NUMBER: XXX-XXX-XXXX");  // a name of blanks is a name
 }
 
 TEST(AddEntry, ReviewShowsWhatWillBeStored) {

@@ -44,9 +44,9 @@ Page PageOn(const DoorHarness& h) {
 }
 
 // Lists the directory, answering each prompt in turn, and collects every page shown.
-std::vector<Page> Listing(int entries, const std::vector<std::string>& answers) {
+std::vector<Page> Listing(int entries, const std::vector<std::string>& answers, const std::string& tail = "") {
     DoorHarness h;
-    if (entries >= 0) directory_testing::WriteDirectory(h.directory, NumberedBoards(entries));
+    if (entries >= 0) h.directory.write("NORVIKA.DAT", directory_testing::RecordsOf(NumberedBoards(entries)) + tail);
     std::vector<Page> pages;
     h.keys("\rv\r");
     for (const auto& answer : answers) h.then([&] { pages.push_back(PageOn(h)); }).keys(answer + "\r");
@@ -83,6 +83,7 @@ TEST(ViewDirectory, PagesOfFourEndWithPressEnter) {
         int entries;
         std::vector<std::string> answers;
         std::vector<Page> pages;
+        std::string tail = "";
     };
     const Case cases[] = {
         {-1, {}, {{{}, kPressEnter}}},  // no file at all
@@ -94,9 +95,10 @@ TEST(ViewDirectory, PagesOfFourEndWithPressEnter) {
         {12, {"", ""}, {{Names(1, 4), kContinueOrQuit}, {Names(5, 8), kContinueOrQuit}, {Names(9, 9), kPressEnter}}},
         {9, {"q"}, {{Names(1, 4), kContinueOrQuit}, kMainMenu}},
         {9, {"Quit"}, {{Names(1, 4), kContinueOrQuit}, kMainMenu}},
+        {2, {""}, {{Names(1, 2), kPressEnter}, kMainMenu}, std::string(100, '\xFF')},  // half a record at the end
     };
     for (const Case& c : cases) {
-        auto pages = Listing(c.entries, c.answers);
+        auto pages = Listing(c.entries, c.answers, c.tail);
         EXPECT_EQ(pages, c.pages) << c.entries << " entries, " << c.answers.size() << " answers";
     }
 }
