@@ -1,10 +1,12 @@
 #include "directory/bulletin_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "failure/run_time_error.h"
 
@@ -19,11 +21,24 @@ int CreateExclusive(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
+// A bulletin that a sysop linked into the BBS's own folders is rewritten where the link points,
+// so the link stays.
+std::string ThroughLinks(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* target = ::realpath(path.c_str(), nullptr);
+    if (!target) return path;
+    std::string resolved(target);
+    std::free(target);
+    return resolved;
+}
+
 }  // namespace
 
 BulletinFile::BulletinFile(std::string path) : path_(std::move(path)) {
     if (path_.empty() || path_.find('\0') != std::string::npos)
         throw failure::RunTimeError(failure::kBadFileName, path_);
+    path_ = ThroughLinks(path_);
     temporaryPath_ = path_ + ".tmp" + std::to_string(::getpid());
     descriptor_ = CreateExclusive(temporaryPath_);
     if (descriptor_ < 0 && errno == EEXIST) {
@@ -34,6 +49,9 @@ BulletinFile::BulletinFile(std::string path) : path_(std::move(path)) {
     }
     if (descriptor_ < 0) Fail(path_, errno);
     temporaryExists_ = true;
+    // The new bulletin keeps the permissions the sysop gave the old one.
+    struct stat old {};
+    if (::stat(path_.c_str(), &old) == 0) ::fchmod(descriptor_, old.st_mode & 07777);
 }
 
 BulletinFile::~BulletinFile() {

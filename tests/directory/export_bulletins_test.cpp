@@ -97,6 +97,23 @@ TEST(ExportBulletins, RemoteCallWritesTheConfiguredPaths) {
     EXPECT_FALSE(h.directory.exists("NORVIKA.BBS"));
 }
 
+TEST(ExportBulletins, ALinkedBulletinIsRewrittenWhereItPointsWithItsPermissionsKept) {
+    namespace fs = std::filesystem;
+    DoorHarness h;
+    fs::create_directory(h.directory.path() / "text");
+    h.directory.write("text/list.txt", "old");
+    fs::permissions(h.directory.path() / "text/list.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                                              fs::perms::group_read);
+    fs::create_symlink("text/list.txt", h.directory.path() / "NORVIKA.BBS");
+    h.keys("\rq\r");
+    EXPECT_EQ(h.run("LOCAL"), 0);
+    EXPECT_TRUE(fs::is_symlink(h.directory.path() / "NORVIKA.BBS"));
+    EXPECT_EQ(h.directory.read("text/list.txt"), kPlainHeader);
+    EXPECT_EQ(fs::status(h.directory.path() / "text/list.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(TemporaryFilesIn(h.directory).empty());
+}
+
 TEST(ExportBulletins, FailedExportKeepsTheOldBulletinsAndLeavesNoTemporaryFile) {
     struct Case {
         std::string plain;
