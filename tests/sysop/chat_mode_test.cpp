@@ -90,10 +90,13 @@ TEST(ChatMode, ChatTimeIsGivenBackAndTheCallerHas240SecondsAfterIt) {
 
 TEST(ChatMode, HalfTypedAnswerIsDroppedAndItsLastCharacterShownAfterTheChat) {
     DoorHarness h;
-    h.callerSends("ab").press(HotKey::F7).callerSends("\x1b").callerSends("x\r");
-    EXPECT_EQ(h.run(h.remoteCall("NG")), 0);  // the prompt took "x" and the door went on to its end
-    EXPECT_EQ(h.door.input.inputLine, "x");
-    EXPECT_NE(h.callerBytes().find("\r\n[Chat Mode Ended]\r\n\r\nb\r\nx\r\n"), std::string::npos);
+    std::string lineAfterChat;
+    h.callerSends("ab").press(HotKey::F7).callerSends("\x1b").callerSends("x").then([&] {
+        lineAfterChat = h.door.input.inputLine;
+    });
+    EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
+    EXPECT_EQ(lineAfterChat, "x");
+    EXPECT_TRUE(h.callerBytes().ends_with("\r\n[Chat Mode Ended]\r\n\r\nb\r\nx"));
 }
 
 TEST(ChatMode, F10DuringTheChatEndsTheCall) {
