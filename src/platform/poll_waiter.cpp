@@ -16,4 +16,6 @@ void PollWaiter::wait(const std::vector<int>& descriptors, int timeoutMs) {
 
 bool PollWaiter::terminationRequested() const { return TerminationSignalled(); }
 
+bool PollWaiter::hangUpSignalled() const { return CallerGoneSignalled(); }
+
 }  // namespace platform

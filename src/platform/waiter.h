@@ -12,12 +12,16 @@ public:
     virtual void wait(const std::vector<int>& descriptors, int timeoutMs) = 0;
     // Whether the host has asked the door to end (SIGTERM): the call then ends at the next checkpoint.
     virtual bool terminationRequested() const { return false; }
+    // Whether a hang-up (SIGHUP, SIGPIPE) has been signalled. With a caller on the line it shows as
+    // the carrier lost; in a local call it means the sysop's terminal has gone.
+    virtual bool hangUpSignalled() const { return false; }
 };
 
 class PollWaiter final : public Waiter {
 public:
     void wait(const std::vector<int>& descriptors, int timeoutMs) override;
     bool terminationRequested() const override;
+    bool hangUpSignalled() const override;
 };
 
 }  // namespace platform

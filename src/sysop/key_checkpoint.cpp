@@ -1,3 +1,4 @@
+#include "console/output.h"
 #include "startup/door.h"
 #include "startup/end_call.h"
 #include "sysop/hot_keys.h"
@@ -36,6 +37,13 @@ int NextKeyToServe(const startup::HotKeyTable& table) {
     return -1;
 }
 
+// The host asked the door to end, or the sysop's terminal hung up on a local call (with a caller
+// on the line a hang-up is the carrier lost, which the carrier test handles).
+bool EndRequested(startup::Door& door) {
+    const auto& waiter = door.platform.waiter;
+    return waiter.terminationRequested() || (waiter.hangUpSignalled() && !console::CallerLineOpen(door));
+}
+
 }  // namespace
 
 int HotKeyIndex(platform::HotKey key) { return static_cast<int>(key); }
@@ -45,7 +53,7 @@ int HotKeyIndex(platform::HotKey key) { return static_cast<int>(key); }
 void KeyCheckpoint(startup::Door& door) {
     auto& table = door.hotKeys;
     for (;;) {
-        if (door.platform.waiter.terminationRequested()) startup::ShutDown(door);
+        if (EndRequested(door)) startup::ShutDown(door);
         NotePresses(door);
         int index = NextKeyToServe(table);
         if (index < 0) return;

@@ -99,7 +99,11 @@ using Step = std::function<void()>;
 class ScriptedWaiter final : public platform::Waiter {
 public:
     void wait(const std::vector<int>&, int timeoutMs) override;
+    bool terminationRequested() const override { return termination; }
+    bool hangUpSignalled() const override { return hangUp; }
     std::deque<Step> steps;
+    bool termination = false;
+    bool hangUp = false;
     int waits = 0;
     int lastTimeoutMs = 0;
 };

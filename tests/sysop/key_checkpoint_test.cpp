@@ -78,4 +78,22 @@ TEST(KeyCheckpoint, CallersBytesNeverPressAHotKey) {
     EXPECT_EQ(h.callerBytes().find("requested"), std::string::npos);
 }
 
+TEST(KeyCheckpoint, TheHostsTerminationEndsTheCallAtTheNextCheckpointWithoutGoodbye) {
+    for (bool remote : {false, true}) {
+        DoorHarness h;
+        h.then([&] { h.waiter.termination = true; });
+        EXPECT_EQ(h.run(remote ? h.remoteCall("NG") : "LOCAL"), 0);
+        EXPECT_EQ(h.screenText().find("Closing"), std::string::npos);
+        if (remote) {
+            EXPECT_TRUE(h.lines.record->closed);
+        }
+    }
+}
+
+TEST(KeyCheckpoint, AHangUpEndsALocalCallWhoseTerminalHasGone) {
+    DoorHarness h;
+    h.then([&] { h.waiter.hangUp = true; });
+    EXPECT_EQ(h.run("LOCAL"), 0);
+}
+
 }  // namespace
