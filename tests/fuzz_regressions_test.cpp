@@ -17,6 +17,9 @@ TEST(FuzzRegressions, KeptInputsRunCleanly) {
     const std::map<std::string, std::function<void(std::string_view)>> targets{
         {"fuzz_start_up", testing_support::FuzzStartUp},
         {"fuzz_line_input", testing_support::FuzzLineInput},
+        {"fuzz_directory_file", testing_support::FuzzDirectoryFile},
+        {"fuzz_port_open_text", testing_support::FuzzPortOpenText},
+        {"fuzz_chat", testing_support::FuzzChat},
     };
     fs::path root = fs::path(NORVIKA_SOURCE_DIR) / "fuzz" / "regressions";
     int replayed = 0;

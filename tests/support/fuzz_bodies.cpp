@@ -4,6 +4,9 @@
 #include <string>
 
 #include "console/prompts.h"
+#include "failure/run_time_error.h"
+#include "platform/port_open_text.h"
+#include "sysop/hot_key_handlers.h"
 #include "support/door_harness.h"
 
 namespace testing_support {
@@ -38,6 +41,39 @@ void FuzzLineInput(std::string_view input) {
         for (char c : h.door.input.inputLine)
             if (static_cast<unsigned char>(c) < 32) std::abort();
     }
+}
+
+void FuzzDirectoryFile(std::string_view input) {
+    DoorHarness h;
+    h.directory.write("NORVIKA.DAT", std::string(input));
+    // Title, the listing page by page, the three searches (continuing at every hit), the export.
+    h.keys("\rv\r\r\r\rs\rb\r\r\r\r\r\r\r\r\r\r\rp\r555\r\r\r\r\r\r\r\r\r\rt\rA\r\r\r\r\r\r\r\r\r\rq\rq\r");
+    std::optional<int> status = h.run("LOCAL");
+    std::string bulletin = h.directory.read("NORVIKA.BBS");
+    // The export always ends the call, with both bulletins whole.
+    if (status != 0 || bulletin.size() < 3 || bulletin.compare(bulletin.size() - 2, 2, "\r\n") != 0) std::abort();
+    if (h.directory.read("NORVIKA.DAT") != input) std::abort();  // reading never changes the file
+}
+
+void FuzzPortOpenText(std::string_view input) {
+    try {
+        platform::PortSettings settings = platform::ReadPortOpenText(input);
+        if (settings.port != "COM1" && settings.port != "COM2") std::abort();
+        if (settings.dataBits < 5 || settings.dataBits > 8) std::abort();
+    } catch (const failure::RunTimeError& error) {
+        if (error.number != failure::kBadPortSettings) std::abort();
+    }
+}
+
+void FuzzChat(std::string_view input) {
+    DoorHarness h;
+    h.startRemote(!input.empty() && (input[0] & 1));
+    std::string_view caller = input.substr(0, input.size() / 2);
+    std::string_view sysop = input.substr(input.size() / 2);
+    h.callerSends(std::string(caller));
+    for (char c : sysop) h.key(std::string(1, c));
+    h.key("\x1b");
+    h.call(sysop::ChatMode);
 }
 
 }  // namespace testing_support

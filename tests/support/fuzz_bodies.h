@@ -9,5 +9,11 @@ namespace testing_support {
 void FuzzStartUp(std::string_view input);
 // Bursts of caller keystrokes, split at NUL, read by prompt after prompt.
 void FuzzLineInput(std::string_view input);
+// A directory file of any bytes, listed, searched three ways and exported.
+void FuzzDirectoryFile(std::string_view input);
+// A port-open text as a serial driver reads it.
+void FuzzPortOpenText(std::string_view input);
+// Bytes from the caller and keys from the sysop in a chat: the input's first half is the caller's.
+void FuzzChat(std::string_view input);
 
 }  // namespace testing_support

@@ -1,0 +1,10 @@
+// Fuzzes chat with bytes from both sides.
+#include <cstddef>
+#include <cstdint>
+
+#include "support/fuzz_bodies.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    testing_support::FuzzChat({reinterpret_cast<const char*>(data), size});
+    return 0;
+}

@@ -1,0 +1,10 @@
+// Fuzzes a directory file of any bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "support/fuzz_bodies.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    testing_support::FuzzDirectoryFile({reinterpret_cast<const char*>(data), size});
+    return 0;
+}
