@@ -43,9 +43,9 @@ constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLO
 struct Colours {
     enum class Kind { None, Eight, Sixteen };
     Kind kind = Kind::None;
-    // Too few pairs for every combination and pair 0 besides: pair 0 (the terminal's default
-    // colours, fixed by curses) stands for grey on black, whose pair number it takes.
-    bool greyOnBlackIsPairZero = false;
+    // Too few pairs for every combination and pair 0 besides: black on black, the one that
+    // shows nothing, gets pair 0 (the terminal's own colours, fixed by curses).
+    bool blackOnBlackIsPairZero = false;
 
     int index(int foreground, int background) const {
         if (kind == Kind::Sixteen) return foreground * 16 + background;
@@ -56,10 +56,7 @@ struct Colours {
     short pair(int foreground, int background) const {
         if (kind == Kind::None) return 0;
         int i = index(foreground, background);
-        if (!greyOnBlackIsPairZero) return static_cast<short>(i + 1);
-        int grey = index(7, 0);
-        if (i == grey) return 0;
-        return static_cast<short>(i == 0 ? grey : i);
+        return static_cast<short>(blackOnBlackIsPairZero ? i : i + 1);
     }
 
     short cursesColour(int colour) const {
@@ -79,7 +76,7 @@ struct Colours {
     void choose() {
         if (!has_colors() || start_color() == ERR) return;
         // Curses would take grey on black for the terminal's own colours and send "default"
-        // for it, which a light terminal shows dark on black. Nothing is left to the defaults.
+        // for it, which a light terminal shows dark on black. Only pair 0 is left to them.
         assume_default_colors(-1, -1);
         if (COLORS >= 16 && COLOR_PAIRS >= 256) {
             kind = Kind::Sixteen;
@@ -88,7 +85,7 @@ struct Colours {
         } else {
             return;
         }
-        greyOnBlackIsPairZero = COLOR_PAIRS <= count();
+        blackOnBlackIsPairZero = COLOR_PAIRS <= count();
         // With eight colours a bright colour shares the pair of its dark one.
         for (int foreground = 0; foreground < 16; ++foreground) {
             for (int background = 0; background < 16; ++background) {

@@ -124,6 +124,18 @@ TEST_F(PtyConsole, DrawsCodePage437InColourAndRedrawsOnlyWhatChanged) {
     EXPECT_EQ(Drain(pty.master, 5), "");
 }
 
+TEST_F(PtyConsole, EightColourTerminalShowsBrightColoursBold) {
+    CursesConsole console(pty.slave, "xterm");
+    TextScreen screen;
+    screen.setColour(12, 0);
+    screen.print("@");
+    console.present(screen);
+    std::string sent = Drain(pty.master);
+    std::string before = sent.substr(0, sent.find('@'));
+    EXPECT_NE(before.find("\x1b[31m"), std::string::npos) << "PC red 4 is curses red 1";
+    EXPECT_TRUE(before.find("\x1b[1m") != std::string::npos || before.find(";1m") != std::string::npos) << "bold";
+}
+
 TEST_F(PtyConsole, ReadsKeysRawAndPutsTheTerminalBackAsFound) {
     {
         CursesConsole console(pty.slave, "xterm");
