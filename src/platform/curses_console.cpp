@@ -134,6 +134,24 @@ bool TerminalClaimedByCaller(int descriptor) {
     return claimed;
 }
 
+// Whether the door's standard input or output may become the caller's line (a port mapped to
+// stdio) and the terminal is that same device: then it is the caller's, even before the line is
+// open, as when a failure is reported before the drop file has been read.
+bool TerminalMayBeCallersStdio(int descriptor) {
+    bool stdioPort = false;
+    for (const char* name : {"NORVIKA_COM1", "NORVIKA_COM2"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && std::strcmp(value, "stdio") == 0) stdioPort = true;
+    }
+    unsigned int device = 0;
+    if (!stdioPort || ::ioctl(descriptor, TIOCGDEV, &device) != 0) return false;
+    for (int standard : {0, 1}) {
+        struct stat info {};
+        if (::fstat(standard, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == device) return true;
+    }
+    return false;
+}
+
 // The signals that curses takes for itself when they are at their defaults; the door decides
 // what they do, so their handling is put back after curses has started.
 class KeepSignals {
@@ -307,7 +325,7 @@ void CursesConsole::attach() {
         }
     }
     if (fd < 0) return;
-    if (TerminalClaimedByCaller(fd)) {
+    if (TerminalClaimedByCaller(fd) || TerminalMayBeCallersStdio(fd)) {
         ::close(fd);
         return;
     }
