@@ -1,18 +1,40 @@
-#include "failure/run_time_error.h"
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/factories.h"
+#include "platform/port_open_text.h"
+#include "platform/serial_line.h"
 
 namespace platform {
 namespace {
 
-class NoLines final : public LineOpener {
+// A second for the caller to read the door's last output before it exits; ten seconds of a line
+// that takes nothing before the caller counts as gone.
+constexpr LineTimings kTimings{1000, 10000};
+
+// The device behind a port name: NORVIKA_COM1 or NORVIKA_COM2 when set and not empty.
+std::string DevicePath(const std::string& port) {
+    bool com1 = port == "COM1";
+    const char* named = std::getenv(com1 ? "NORVIKA_COM1" : "NORVIKA_COM2");
+    if (named != nullptr && *named != '\0') return named;
+    return com1 ? "/dev/ttyS0" : "/dev/ttyS1";
+}
+
+class DeviceLineOpener final : public LineOpener {
 public:
     std::unique_ptr<CallerLine> open(const std::string& portText) override {
-        throw failure::RunTimeError(failure::kDeviceUnavailable, "no serial driver: " + portText);
+        PortSettings settings = ReadPortOpenText(portText);
+        std::string path = DevicePath(settings.port);
+        // How Linux BBS hosts run native doors: the caller on the door's own stdin and stdout.
+        if (path == "stdio")
+            return SerialLine::OverDescriptors(STDIN_FILENO, STDOUT_FILENO, settings, kTimings);
+        return SerialLine::OpenDevice(path, settings, kTimings);
     }
 };
 
 }  // namespace
 
-std::unique_ptr<LineOpener> MakeLineOpener() { return std::make_unique<NoLines>(); }
+std::unique_ptr<LineOpener> MakeLineOpener() { return std::make_unique<DeviceLineOpener>(); }
 
 }  // namespace platform

@@ -17,6 +17,7 @@ public:
 class PollWaiter final : public Waiter {
 public:
     void wait(const std::vector<int>& descriptors, int timeoutMs) override;
+    bool terminationRequested() const override;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/factories.h"
+#include "platform/signals.h"
 #include "startup/door.h"
 #include "startup/start_door.h"
 
@@ -34,6 +35,7 @@ int RunFromCommandLine(int argc, char** argv) {
         std::fputs("NO CONFIGURATION FILE GIVEN\n", stdout);
         return 2;
     }
+    platform::InstallSignalHandlers();
     auto console = platform::MakeConsole();
     auto lines = platform::MakeLineOpener();
     auto shell = platform::MakeShell(*console);

@@ -1,0 +1,143 @@
+#include "platform/port_open_text.h"
+
+#include <array>
+#include <cctype>
+#include <utility>
+#include <vector>
+
+#include "failure/run_time_error.h"
+
+namespace platform {
+namespace {
+
+constexpr std::array<std::pair<long, speed_t>, 30> kSpeeds{{
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+}};
+
+// The driver's options. Those with a number take an optional decimal after the name: the
+// time-outs in milliseconds (0 = never wait on that signal) and the buffer sizes.
+struct Option {
+    std::string_view name;
+    bool takesNumber;
+};
+constexpr std::array<Option, 11> kOptions{{
+    {"CS", true}, {"DS", true}, {"CD", true}, {"OP", true}, {"RB", true}, {"TB", true},
+    {"RS", false}, {"LF", false}, {"PE", false}, {"BIN", false}, {"ASC", false},
+}};
+
+constexpr long kLargestOptionNumber = 65535;
+
+[[noreturn]] void Refuse(std::string_view text, const char* why) {
+    throw failure::RunTimeError(failure::kBadPortSettings,
+                                "bad port settings (" + std::string(why) + "): " + std::string(text));
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// A field without the blanks around it, as BASIC reads numbers.
+std::string_view Trimmed(std::string_view field) {
+    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+    return field;
+}
+
+std::vector<std::string_view> Fields(std::string_view text) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        std::size_t comma = text.find(',');
+        fields.push_back(Trimmed(text.substr(0, comma)));
+        if (comma == std::string_view::npos) return fields;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// A decimal of digits only, or -1 when the field is not one (or too long to be any setting).
+long Decimal(std::string_view field) {
+    if (field.empty() || field.size() > 9) return -1;
+    long value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool ReadParity(std::string_view field, Parity& parity) {
+    std::string p = UpperCase(field);
+    if (p == "N") parity = Parity::None;
+    else if (p == "E") parity = Parity::Even;
+    else if (p == "O") parity = Parity::Odd;
+    else if (p == "M") parity = Parity::Mark;
+    else if (p == "S") parity = Parity::Space;
+    else return false;
+    return true;
+}
+
+bool KnownOption(std::string_view field) {
+    std::string upper = UpperCase(field);
+    for (const Option& option : kOptions) {
+        if (upper.compare(0, option.name.size(), option.name) != 0) continue;
+        std::string_view rest = std::string_view(upper).substr(option.name.size());
+        if (rest.empty()) return true;
+        if (option.takesNumber) {
+            long n = Decimal(rest);
+            return n >= 0 && n <= kLargestOptionNumber;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+long BitsPerSecond(speed_t code) {
+    for (const auto& [speed, known] : kSpeeds)
+        if (known == code) return speed;
+    return 0;
+}
+
+PortSettings ReadPortOpenText(std::string_view text) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) Refuse(text, "no colon");
+    if (text.find(':', colon + 1) != std::string_view::npos) Refuse(text, "more than one colon");
+
+    PortSettings settings;
+    settings.port = UpperCase(text.substr(0, colon));
+    if (settings.port != "COM1" && settings.port != "COM2") Refuse(text, "no such port");
+
+    std::vector<std::string_view> fields = Fields(text.substr(colon + 1));
+    if (fields.size() < 4) Refuse(text, "speed, parity, data bits and stop bits are needed");
+
+    settings.speed = Decimal(fields[0]);
+    bool speedKnown = false;
+    for (const auto& [speed, code] : kSpeeds) {
+        if (speed != settings.speed) continue;
+        settings.speedCode = code;
+        speedKnown = true;
+    }
+    if (!speedKnown) Refuse(text, "speed");
+    if (!ReadParity(fields[1], settings.parity)) Refuse(text, "parity");
+    settings.dataBits = static_cast<int>(Decimal(fields[2]));
+    if (settings.dataBits < 5 || settings.dataBits > 8) Refuse(text, "data bits");
+    settings.stopBits = static_cast<int>(Decimal(fields[3]));
+    if (settings.stopBits != 1 && settings.stopBits != 2) Refuse(text, "stop bits");
+
+    for (std::size_t i = 4; i < fields.size(); ++i) {
+        if (!KnownOption(fields[i])) Refuse(text, "unknown option");
+        std::string upper = UpperCase(fields[i]);
+        if (upper == "PE") settings.checkParity = true;
+        if (upper == "LF") settings.lineFeedAfterReturn = true;
+        if (upper == "RS") settings.suppressRts = true;
+    }
+    return settings;
+}
+
+}  // namespace platform

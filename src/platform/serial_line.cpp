@@ -1,0 +1,428 @@
+#include "platform/serial_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "failure/run_time_error.h"
+#include "platform/caller_device.h"
+#include "platform/signals.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The UART registers, by their offset from the port base.
+constexpr std::uint16_t kModemControlRegister = 4;
+constexpr std::uint16_t kModemStatusRegister = 6;
+constexpr std::uint8_t kDataTerminalReady = 0x01;
+constexpr std::uint8_t kRequestToSend = 0x02;
+constexpr std::uint8_t kClearToSend = 0x10;
+constexpr std::uint8_t kDataSetReady = 0x20;
+constexpr std::uint8_t kRingIndicator = 0x40;
+constexpr std::uint8_t kCarrierDetect = 0x80;
+
+// A line without modem lines that has not hung up looks like a modem with a call on.
+constexpr std::uint8_t kCallOn = kClearToSend | kDataSetReady | kCarrierDetect;
+
+// What the kernel may hold for a terminal device before it takes more: on a slow modem, sending
+// it takes long, and that is no stall.
+constexpr long kDeviceBufferBytes = 4096;
+// Start, at most 8 data bits, parity, at most 2 stop bits.
+constexpr long kBitsPerCharacter = 12;
+// A modem's carrier-detect line gives no event under CLOCAL: it is looked at this often.
+constexpr int kCarrierPollMs = 1000;
+// A door's output between two flushes is a screen or so; more than this is sent at once.
+constexpr std::size_t kQueueLimit = 65536;
+// Bytes a caller sends ahead of the door's reading are kept up to this; the kernel keeps more.
+constexpr std::size_t kReceiveLimit = 65536;
+
+int MillisecondsSince(Clock::time_point then) {
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count();
+    return static_cast<int>(std::min<long long>(elapsed, INT_MAX));
+}
+
+[[noreturn]] void RefuseDevice(int error, const std::string& what) {
+    throw failure::RunTimeError(failure::FailureNumberForErrno(error), what + ": " + std::strerror(error));
+}
+
+int ConnectSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) RefuseDevice(ENAMETOOLONG, "caller's line " + path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) RefuseDevice(errno, "caller's line " + path);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        int error = errno;
+        ::close(fd);
+        // Nobody listening: the device is there but not available.
+        if (error == ECONNREFUSED) error = EBUSY;
+        RefuseDevice(error, "caller's line " + path);
+    }
+    return fd;
+}
+
+tcflag_t DataBitsFlag(int dataBits) {
+    switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+tcflag_t ParityFlags(Parity parity) {
+    switch (parity) {
+    case Parity::Even: return PARENB;
+    case Parity::Odd: return PARENB | PARODD;
+    case Parity::Mark: return PARENB | PARODD | CMSPAR;
+    case Parity::Space: return PARENB | CMSPAR;
+    default: return 0;
+    }
+}
+
+// Raw 8-bit modes: every byte passes as it is, nothing echoes, no signal characters, no flow
+// control, and opening and sending never wait on the modem's signals. A device with modem lines
+// also gets the port-open text's speed and character framing; a pty or a terminal without modem
+// lines carries bytes, and its speed is only recorded.
+termios RawModes(termios modes, const PortSettings& settings, bool framing) {
+    ::cfmakeraw(&modes);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXOFF | IXANY | INPCK | IGNPAR);
+    modes.c_cflag |= CLOCAL | CREAD;
+    modes.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    modes.c_cc[VMIN] = 1;  // read() returns 0 only at a hang-up
+    modes.c_cc[VTIME] = 0;
+    if (!framing) return modes;
+    modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+    modes.c_cflag |= DataBitsFlag(settings.dataBits) | ParityFlags(settings.parity);
+    if (settings.stopBits == 2) modes.c_cflag |= CSTOPB;
+    if (settings.checkParity && settings.parity != Parity::None) modes.c_iflag |= INPCK | IGNPAR;
+    ::cfsetispeed(&modes, settings.speedCode);
+    ::cfsetospeed(&modes, settings.speedCode);
+    return modes;
+}
+
+}  // namespace
+
+std::unique_ptr<SerialLine> SerialLine::OpenDevice(const std::string& path, const PortSettings& settings,
+                                                    LineTimings timings) {
+    struct stat info {};
+    int fd;
+    if (::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+        fd = ConnectSocket(path);
+    } else {
+        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) RefuseDevice(errno, "caller's line " + path);
+    }
+    std::unique_ptr<SerialLine> line(new SerialLine(fd, fd, true, settings, timings));
+    line->prepare();
+    return line;
+}
+
+std::unique_ptr<SerialLine> SerialLine::OverDescriptors(int receive, int send, const PortSettings& settings,
+                                                        LineTimings timings) {
+    std::unique_ptr<SerialLine> line(new SerialLine(receive, send, false, settings, timings));
+    line->prepare();
+    return line;
+}
+
+SerialLine::SerialLine(int receive, int send, bool owned, const PortSettings& settings, LineTimings timings)
+    : receive_(receive), send_(send), owned_(owned), settings_(settings), timings_(timings) {}
+
+SerialLine::~SerialLine() { release(); }
+
+std::vector<int> SerialLine::descriptors() const {
+    if (send_ == receive_) return {receive_};
+    return {receive_, send_};
+}
+
+// Everything is noted before anything is changed: the two descriptors of stdio often share one
+// open file and one terminal, and what is put back must be what the door found.
+void SerialLine::prepare() {
+    for (int fd : descriptors()) {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0) RefuseDevice(errno, "caller's line descriptor " + std::to_string(fd));
+        flags_.push_back(FoundFlags{fd, flags});
+        if (!::isatty(fd)) continue;
+        FoundTerminal terminal{fd, {}};
+        if (::tcgetattr(fd, &terminal.modes) == 0) terminals_.push_back(terminal);
+    }
+    for (const FoundFlags& found : flags_)
+        if (::fcntl(found.descriptor, F_SETFL, found.flags | O_NONBLOCK) != 0)
+            RefuseDevice(errno, "caller's line descriptor " + std::to_string(found.descriptor));
+
+    int bits = 0;
+    modemLines_ = !terminals_.empty() && ::ioctl(receive_, TIOCMGET, &bits) == 0;
+    for (const FoundTerminal& terminal : terminals_) putInRawMode(terminal);
+    if (modemLines_ && settings_.suppressRts) {
+        int rts = TIOCM_RTS;
+        ::ioctl(receive_, TIOCMBIC, &rts);
+    }
+
+    struct stat info {};
+    sendIsSocket_ = ::fstat(send_, &info) == 0 && S_ISSOCK(info.st_mode);
+    for (int fd : descriptors()) ClaimForCaller(fd);
+}
+
+// A device the door opened runs at the port-open text's speed and framing. Standard input and
+// output are the host's: a serial device there keeps the speed the host gave it.
+void SerialLine::putInRawMode(const FoundTerminal& terminal) {
+    bool framing = owned_ && modemLines_;
+    termios modes = RawModes(terminal.modes, settings_, framing);
+    if (::tcsetattr(terminal.descriptor, TCSANOW, &modes) != 0) RefuseDevice(errno, "caller's line modes");
+    if (!modemLines_) return;
+    termios taken{};
+    if (::tcgetattr(terminal.descriptor, &taken) != 0) RefuseDevice(errno, "caller's line modes");
+    deviceSpeed_ = BitsPerSecond(::cfgetospeed(&taken));
+    // tcsetattr() succeeds when any of the change was taken: the speed must have been.
+    if (framing && ::cfgetospeed(&taken) != settings_.speedCode)
+        throw failure::RunTimeError(failure::kBadPortSettings,
+                                    "the caller's line does not take " + std::to_string(settings_.speed) + " bps");
+}
+
+void SerialLine::write(std::string_view bytes) {
+    if (released_) return;
+    if (!settings_.lineFeedAfterReturn) {
+        queued_.append(bytes);
+    } else {
+        for (char c : bytes) {
+            queued_ += c;
+            if (c == '\r') queued_ += '\n';
+        }
+    }
+    if (queued_.size() >= kQueueLimit) flush();
+}
+
+long SerialLine::send(const char* bytes, std::size_t count) {
+    // A socket whose reader has gone says EPIPE without raising SIGPIPE.
+    if (sendIsSocket_) return ::send(send_, bytes, count, MSG_NOSIGNAL);
+    return ::write(send_, bytes, count);
+}
+
+int SerialLine::stallLimitMs() const {
+    if (deviceSpeed_ <= 0) return timings_.stallMs;
+    return timings_.stallMs + static_cast<int>(kDeviceBufferBytes * kBitsPerCharacter * 1000 / deviceSpeed_);
+}
+
+void SerialLine::flush() {
+    if (queued_.empty()) return;
+    std::size_t sent = 0;
+    Clock::time_point progress = Clock::now();
+    while (!hungUp_ && !released_ && sent < queued_.size()) {
+        long n = send(queued_.data() + sent, queued_.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            progress = lastSent_ = Clock::now();
+            everSent_ = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            if (CallerGoneSignalled()) loseCaller();
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            int left = stallLimitMs() - MillisecondsSince(progress);
+            // A host that asks the door to end does not wait long for it: a stuck line is let go.
+            if (TerminationSignalled()) break;
+            if (left <= 0) {
+                loseCaller();
+                break;
+            }
+            pollfd p{send_, POLLOUT, 0};
+            if (::poll(&p, 1, left) > 0 && !(p.revents & POLLOUT) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                loseCaller();
+            continue;
+        }
+        // EIO from a hung-up terminal, EPIPE or ECONNRESET from a pipe or socket nobody reads:
+        // the caller has gone, and whatever was queued has nobody to go to.
+        loseCaller();
+    }
+    queued_.clear();
+}
+
+void SerialLine::receive() {
+    if (hungUp_ || released_) return;
+    if (receivedHead_ > 0 && receivedHead_ * 2 >= received_.size()) {
+        received_.erase(0, receivedHead_);
+        receivedHead_ = 0;
+    }
+    char buffer[4096];
+    for (;;) {
+        std::size_t room = std::min(sizeof buffer, kReceiveLimit - (received_.size() - receivedHead_));
+        if (room == 0) return;
+        long n = ::read(receive_, buffer, room);
+        if (n > 0) {
+            received_.append(buffer, static_cast<std::size_t>(n));
+            if (static_cast<std::size_t>(n) < room) return;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        } else {
+            // End of file (the far side closed, or a terminal hung up) or an I/O error.
+            loseCaller();
+            return;
+        }
+    }
+}
+
+int SerialLine::waiting() {
+    if (receivedHead_ == received_.size()) receive();
+    return static_cast<int>(std::min<std::size_t>(received_.size() - receivedHead_, INT_MAX));
+}
+
+std::uint8_t SerialLine::readOne() {
+    if (receivedHead_ == received_.size()) receive();
+    if (receivedHead_ == received_.size()) return 0;
+    return static_cast<std::uint8_t>(received_[receivedHead_++]);
+}
+
+// A hang-up shows as POLLHUP or POLLERR (a pty whose master closed, a pipe), POLLRDHUP (a socket
+// whose far side shut down) or, after the bytes still on the way, as the end of the file.
+bool SerialLine::noticeHangUp() {
+    receive();
+    for (int fd : descriptors()) {
+        pollfd p{fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL))) loseCaller();
+    }
+    return hungUp_;
+}
+
+bool SerialLine::callerThere() {
+    if (released_) return false;
+    if (CallerGoneSignalled()) loseCaller();
+    if (hungUp_) return false;
+    return !noticeHangUp();
+}
+
+std::uint8_t SerialLine::modemStatus() {
+    if (!callerThere()) return 0;
+    if (!modemLines_) return kCallOn;
+    int bits = 0;
+    if (::ioctl(receive_, TIOCMGET, &bits) != 0) {
+        if (errno == EIO) loseCaller();
+        return 0;
+    }
+    std::uint8_t status = 0;
+    if (bits & TIOCM_CTS) status |= kClearToSend;
+    if (bits & TIOCM_DSR) status |= kDataSetReady;
+    if (bits & TIOCM_RNG) status |= kRingIndicator;
+    if (bits & TIOCM_CAR) status |= kCarrierDetect;
+    return status;
+}
+
+std::uint8_t SerialLine::modemControl() {
+    int bits = 0;
+    if (!modemLines_ || hungUp_ || released_ || ::ioctl(receive_, TIOCMGET, &bits) != 0) return modemControl_;
+    auto control = static_cast<std::uint8_t>(modemControl_ & ~(kDataTerminalReady | kRequestToSend));
+    if (bits & TIOCM_DTR) control |= kDataTerminalReady;
+    if (bits & TIOCM_RTS) control |= kRequestToSend;
+    return control;
+}
+
+void SerialLine::setModemControl(std::uint8_t value) {
+    modemControl_ = value;
+    if (!modemLines_ || hungUp_ || released_) return;
+    int raise = 0;
+    int lower = 0;
+    (value & kDataTerminalReady ? raise : lower) |= TIOCM_DTR;
+    (value & kRequestToSend ? raise : lower) |= TIOCM_RTS;
+    // A device that refuses has gone away; reading the modem status tells the door so.
+    if (raise) ::ioctl(receive_, TIOCMBIS, &raise);
+    if (lower) ::ioctl(receive_, TIOCMBIC, &lower);
+}
+
+std::uint8_t SerialLine::readRegister(std::uint16_t address) {
+    switch (address & 7) {
+    case kModemStatusRegister: return modemStatus();
+    case kModemControlRegister: return modemControl();
+    default: return 0;
+    }
+}
+
+void SerialLine::writeRegister(std::uint16_t address, std::uint8_t value) {
+    if ((address & 7) == kModemControlRegister) setModemControl(value);
+}
+
+// Waits until the device has sent what the kernel holds for it, as long as it makes progress.
+// A pty holds nothing: its bytes are with the far side at once.
+void SerialLine::waitUntilSent() {
+    if (terminals_.empty() || hungUp_) return;
+    int pending = 0;
+    int before = INT_MAX;
+    Clock::time_point progress = Clock::now();
+    while (::ioctl(send_, TIOCOUTQ, &pending) == 0 && pending > 0) {
+        if (pending < before) progress = Clock::now();
+        before = pending;
+        if (MillisecondsSince(progress) > stallLimitMs() || CallerGoneSignalled() || TerminationSignalled()) return;
+        long bitsPerSecond = std::max(deviceSpeed_, 50L);
+        int sendingMs = static_cast<int>(std::min<long>(pending * kBitsPerCharacter * 1000 / bitsPerSecond, 1000));
+        ::poll(nullptr, 0, std::max(sendingMs, 10));
+    }
+}
+
+void SerialLine::drain() {
+    flush();
+    waitUntilSent();
+}
+
+// Nothing tells the door that the far side of a pty or a socket has read its last bytes, and some
+// hosts stop reading the moment the door exits: the caller gets a moment, ended early by a hang-up.
+void SerialLine::waitForLastOutputRead() {
+    if (!everSent_ || hungUp_ || CallerGoneSignalled() || TerminationSignalled()) return;
+    for (;;) {
+        int left = timings_.lastOutputWaitMs - MillisecondsSince(lastSent_);
+        if (left <= 0) return;
+        pollfd p{receive_, POLLRDHUP, 0};
+        int ready = ::poll(&p, 1, left);
+        if (ready > 0) return;
+        if (ready < 0 && errno == EINTR && (CallerGoneSignalled() || TerminationSignalled())) return;
+        if (ready < 0 && errno != EINTR) return;
+    }
+}
+
+void SerialLine::close() {
+    if (released_) return;
+    drain();
+    waitForLastOutputRead();
+    release();
+}
+
+int SerialLine::waitDescriptor() const { return hungUp_ || released_ ? -1 : receive_; }
+
+int SerialLine::carrierPollMs() const {
+    // Once the line has hung up, its descriptor would wake every wait at once: it is left out, and
+    // the door looks again at the carrier soon.
+    if (modemLines_ || hungUp_) return kCarrierPollMs;
+    return -1;
+}
+
+// Puts back the modes and flags found, in the reverse order of their taking. A device the door
+// opened has HUPCL cleared, so that closing it leaves DTR raised and the host keeps the call;
+// stdio belongs to the host, and gets exactly what it had.
+void SerialLine::release() {
+    if (released_) return;
+    released_ = true;
+    for (auto it = terminals_.rbegin(); it != terminals_.rend(); ++it) {
+        termios modes = it->modes;
+        if (owned_) modes.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+        ::tcsetattr(it->descriptor, TCSANOW, &modes);
+    }
+    for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) ::fcntl(it->descriptor, F_SETFL, it->flags);
+    if (owned_)
+        for (int fd : descriptors()) ::close(fd);
+    queued_.clear();
+}
+
+}  // namespace platform

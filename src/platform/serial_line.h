@@ -1,0 +1,108 @@
+#pragma once
+// The caller's line over file descriptors: a serial device with modem lines, a pty, a unix socket
+// or the door's own standard input and output, all read and written without blocking. Every wait
+// of the line is bounded, and a SIGTERM from the host cuts it short.
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/caller_line.h"
+#include "platform/port_open_text.h"
+
+namespace platform {
+
+// The line's patience, in milliseconds.
+struct LineTimings {
+    // How long close() gives the caller to read the last output (see close()).
+    int lastOutputWaitMs = 1000;
+    // How long a line may take no byte at all before the caller counts as gone (a modem at a low
+    // speed gets more: the time to send what the kernel holds for it).
+    int stallMs = 10000;
+};
+
+class SerialLine final : public CallerLine {
+public:
+    // Opens a device by its path: a terminal device or pty slave, or a unix socket to connect to.
+    // A device that cannot be opened throws RunTimeError with the number of the failure.
+    static std::unique_ptr<SerialLine> OpenDevice(const std::string& path, const PortSettings& settings,
+                                                  LineTimings timings = {});
+    // The line over descriptors the door does not own, such as its standard input and output.
+    static std::unique_ptr<SerialLine> OverDescriptors(int receive, int send, const PortSettings& settings,
+                                                       LineTimings timings = {});
+    // Puts back what the line changed (modes, flags) and closes what it owns, without sending.
+    ~SerialLine() override;
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    void write(std::string_view bytes) override;
+    // Sends everything queued, in one write() when the line takes it. A line that takes nothing
+    // for stallMs counts as a caller who has gone.
+    void flush() override;
+    int waiting() override;
+    std::uint8_t readOne() override;
+    std::uint8_t readRegister(std::uint16_t address) override;
+    void writeRegister(std::uint16_t address, std::uint8_t value) override;
+    void drain() override;
+    // Drains, gives the caller lastOutputWaitMs after the last output to read it (unless the
+    // caller has hung up or nothing was ever sent), clears HUPCL so that DTR stays raised, puts back the modes found.
+    void close() override;
+    int waitDescriptor() const override;
+    int carrierPollMs() const override;
+
+    // What the line found at opening, for the sysop's and the tests' eyes.
+    bool hasModemLines() const { return modemLines_; }
+    const PortSettings& settings() const { return settings_; }
+
+private:
+    SerialLine(int receive, int send, bool owned, const PortSettings& settings, LineTimings timings);
+    struct FoundTerminal {
+        int descriptor;
+        termios modes;
+    };
+    struct FoundFlags {
+        int descriptor;
+        int flags;
+    };
+
+    void prepare();
+    void putInRawMode(const FoundTerminal& terminal);
+    void receive();
+    bool callerThere();
+    bool noticeHangUp();
+    std::uint8_t modemStatus();
+    std::uint8_t modemControl();
+    void setModemControl(std::uint8_t value);
+    long send(const char* bytes, std::size_t count);
+    int stallLimitMs() const;
+    void waitUntilSent();
+    void waitForLastOutputRead();
+    void loseCaller() { hungUp_ = true; }
+    void release();
+    std::vector<int> descriptors() const;
+
+    int receive_;
+    int send_;
+    bool owned_;
+    PortSettings settings_;
+    LineTimings timings_;
+    std::vector<FoundTerminal> terminals_;
+    std::vector<FoundFlags> flags_;
+    bool modemLines_ = false;
+    long deviceSpeed_ = 0;  // bits per second of a device with modem lines, as it runs
+    bool sendIsSocket_ = false;
+    bool hungUp_ = false;
+    bool released_ = false;
+    bool everSent_ = false;
+    std::chrono::steady_clock::time_point lastSent_{};
+    std::string queued_;
+    std::string received_;
+    std::size_t receivedHead_ = 0;
+    // DTR, RTS and OUT2 raised, as a PC's serial driver leaves an open port.
+    std::uint8_t modemControl_ = 0x0B;
+};
+
+}  // namespace platform
