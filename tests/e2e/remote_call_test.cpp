@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(RemoteCall, CarrierScreen, testing::Values("Sky", "Moon
 // The caller's minutes are gone at the first line end: an ending that needs no answer from anyone.
 TEST_F(RemoteCall, LeavesTheLineInTheModesItFound) {
     DoorSysCall call;
-    call.minutes = "1";
+    call.minutes = "0";
     start(call);
     ASSERT_EQ(door.waitForExit(), 0) << failure();
     EXPECT_EQ(line.received(), "\x1b[2J\r\nTIME LIMIT EXCEEDED!\r");

@@ -68,9 +68,11 @@ TEST_F(StdioCall, TheCallersEnterArrivesAsCarriageReturn) {
     ASSERT_TRUE(waitForTitle()) << failure();
     std::size_t title = line.received().size();
     line.send("\r");
-    // The answer's line end comes back first, whatever screen follows the title.
-    ASSERT_TRUE(door.waitFor([&] { return line.received().size() >= title + 2 || door.ended(); })) << failure();
+    // The answer's line end comes back first, then whatever screen follows the title: more than an echo
+    // of the host's cooked pty would give.
+    ASSERT_TRUE(door.waitFor([&] { return line.received().size() > title + 2 || door.ended(); })) << failure();
     EXPECT_EQ(line.received().substr(title, 2), "\r\n") << failure();
+    EXPECT_GT(line.received().size(), title + 2) << failure();
 }
 
 TEST_F(StdioCall, HangingUpEndsTheCallWithinASecond) {
@@ -84,7 +86,7 @@ TEST_F(StdioCall, HangingUpEndsTheCallWithinASecond) {
 }
 
 TEST_F(StdioCall, LeavesTheHostsPtyInTheModesItFound) {
-    start(WithLine(SharedDropFile(kWwivDoorSys), kMinutesLine, "1"));
+    start(WithLine(SharedDropFile(kWwivDoorSys), kMinutesLine, "0"));
     ASSERT_EQ(door.waitForExit(), 0) << failure();
     EXPECT_EQ(line.received(), "\x1b[2J\r\nTIME LIMIT EXCEEDED!\r");
     EXPECT_TRUE(AreRestoredModes(foundModes, line.modes()));
