@@ -1,8 +1,9 @@
+#include "platform/curses_console.h"
 #include "platform/factories.h"
-#include "platform/headless_console.h"
 
 namespace platform {
 
-std::unique_ptr<Console> MakeConsole() { return std::make_unique<HeadlessConsole>(); }
+// The curses console decides for itself, at first use, whether it has a terminal to draw on.
+std::unique_ptr<Console> MakeConsole() { return std::make_unique<CursesConsole>(); }
 
 }  // namespace platform

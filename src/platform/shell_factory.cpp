@@ -1,15 +1,8 @@
 #include "platform/factories.h"
+#include "platform/interactive_shell.h"
 
 namespace platform {
-namespace {
 
-class NoShell final : public Shell {
-public:
-    void run() override {}
-};
-
-}  // namespace
-
-std::unique_ptr<Shell> MakeShell(Console&) { return std::make_unique<NoShell>(); }
+std::unique_ptr<Shell> MakeShell(Console& console) { return std::make_unique<InteractiveShell>(console); }
 
 }  // namespace platform

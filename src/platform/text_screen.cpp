@@ -32,7 +32,15 @@ void TextScreen::control(std::uint8_t character) {
     case 11: locate(top_, 1); break;
     case 12: clearRegion(); break;
     case 28: wrapPending_ = false; column_ = std::min(kScreenColumns, column_ + 1); break;
-    case 29: wrapPending_ = false; column_ = std::max(1, column_ - 1); break;
+    case 29:
+        // After a character in column 80 the cursor stands just past it, so one step left
+        // reaches column 80 itself: rubbing out the last character of a row blanks that one.
+        if (wrapPending_) {
+            wrapPending_ = false;
+        } else {
+            column_ = std::max(1, column_ - 1);
+        }
+        break;
     case 30: wrapPending_ = false; row_ = std::max(top_, row_ - 1); break;
     case 31: wrapPending_ = false; row_ = std::min(bottom_, row_ + 1); break;
     default: break;

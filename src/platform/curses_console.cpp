@@ -1,0 +1,443 @@
+#include "platform/curses_console.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
+
+#include "platform/caller_device.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_rescue.h"
+
+// Last: ncurses and terminfo define many short macros.
+#include <curses.h>
+#include <term.h>
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The PC's colour order (blue 1, green 2, cyan 3, red 4, ...) in curses colour numbers.
+constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// How the sixteen PC colours reach this terminal.
+struct Colours {
+    enum class Kind { None, Eight, Sixteen };
+    Kind kind = Kind::None;
+    // Too few pairs for every combination and pair 0 besides: pair 0 (the terminal's default
+    // colours, fixed by curses) stands for grey on black, whose pair number it takes.
+    bool greyOnBlackIsPairZero = false;
+
+    int index(int foreground, int background) const {
+        if (kind == Kind::Sixteen) return foreground * 16 + background;
+        return (foreground & 7) * 8 + (background & 7);
+    }
+    int count() const { return kind == Kind::Sixteen ? 256 : 64; }
+
+    short pair(int foreground, int background) const {
+        if (kind == Kind::None) return 0;
+        int i = index(foreground, background);
+        if (!greyOnBlackIsPairZero) return static_cast<short>(i + 1);
+        int grey = index(7, 0);
+        if (i == grey) return 0;
+        return static_cast<short>(i == 0 ? grey : i);
+    }
+
+    short cursesColour(int colour) const {
+        short base = kCursesColour[colour & 7];
+        return kind == Kind::Sixteen && (colour & 8) ? static_cast<short>(base + 8) : base;
+    }
+
+    // Without sixteen colours a bright foreground is bold; without colour at all a coloured
+    // background (the status bar's white) is reverse video.
+    attr_t attributes(int foreground, int background) const {
+        attr_t bright = (foreground & 8) ? A_BOLD : A_NORMAL;
+        if (kind == Kind::Sixteen) return A_NORMAL;
+        if (kind == Kind::Eight) return bright;
+        return bright | (background != 0 ? A_REVERSE : A_NORMAL);
+    }
+
+    void choose() {
+        if (!has_colors() || start_color() == ERR) return;
+        if (COLORS >= 16 && COLOR_PAIRS >= 256) {
+            kind = Kind::Sixteen;
+        } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+            kind = Kind::Eight;
+        } else {
+            return;
+        }
+        greyOnBlackIsPairZero = COLOR_PAIRS <= count();
+        // With eight colours a bright colour shares the pair of its dark one.
+        for (int foreground = 0; foreground < 16; ++foreground) {
+            for (int background = 0; background < 16; ++background) {
+                short p = pair(foreground, background);
+                if (p != 0) init_pair(p, cursesColour(foreground), cursesColour(background));
+            }
+        }
+    }
+};
+
+// Code page 437 as this terminal can show it, one column per character.
+std::array<wchar_t, 256> Glyphs(bool utf8) {
+    std::array<wchar_t, 256> glyphs{};
+    for (int b = 0; b < 256; ++b) {
+        auto byte = static_cast<std::uint8_t>(b);
+        wchar_t unicode = static_cast<wchar_t>(Cp437ToUnicode(byte));
+        if (utf8 && ::wcwidth(unicode) == 1) {
+            glyphs[b] = unicode;
+        } else {
+            glyphs[b] = (b == 0 || b == 255) ? L' ' : static_cast<wchar_t>(Cp437ToAscii(byte));
+        }
+    }
+    return glyphs;
+}
+
+// Whether the terminal is the caller's line. A descriptor opened through /dev/tty names that
+// redirecting device, not the terminal behind it, so the device behind it is looked up among
+// the door's open descriptors too (the caller's line is one of them while the call runs).
+bool TerminalClaimedByCaller(int descriptor) {
+    if (ClaimedByCaller(descriptor)) return true;
+    unsigned int device = 0;
+    if (::ioctl(descriptor, TIOCGDEV, &device) != 0) return false;
+    DIR* open = ::opendir("/proc/self/fd");
+    if (open == nullptr) return false;
+    bool claimed = false;
+    while (dirent* entry = ::readdir(open)) {
+        int other = std::atoi(entry->d_name);
+        if (other == descriptor || entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        struct stat info {};
+        if (::fstat(other, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == device && ClaimedByCaller(other)) {
+            claimed = true;
+            break;
+        }
+    }
+    ::closedir(open);
+    return claimed;
+}
+
+// The signals that curses takes for itself when they are at their defaults; the door decides
+// what they do, so their handling is put back after curses has started.
+class KeepSignals {
+public:
+    KeepSignals() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], nullptr, &kept_[i]);
+    }
+    ~KeepSignals() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &kept_[i], nullptr);
+    }
+    KeepSignals(const KeepSignals&) = delete;
+    KeepSignals& operator=(const KeepSignals&) = delete;
+
+private:
+    static constexpr std::array<int, 4> kSignals = {SIGINT, SIGQUIT, SIGTERM, SIGTSTP};
+    std::array<struct sigaction, 4> kept_{};
+};
+
+bool Utf8Locale() {
+    // Only the character type: numbers and dates stay in the C locale the door's texts expect.
+    static const bool set = std::setlocale(LC_CTYPE, "") != nullptr;
+    (void)set;
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+std::string Capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
+}
+
+void WriteAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+struct CursesConsole::Terminal {
+    explicit Terminal(bool utf8Terminal) : utf8(utf8Terminal), glyphs(Glyphs(utf8Terminal)), decoder(utf8Terminal) {}
+    ~Terminal() {
+        if (screen != nullptr) delscreen(screen);
+        if (out != nullptr) std::fclose(out);
+        if (in != nullptr) std::fclose(in);
+        if (fd >= 0) ::close(fd);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool utf8;
+    std::array<wchar_t, 256> glyphs;
+    KeyDecoder decoder;
+    int fd = -1;
+    std::FILE* out = nullptr;
+    std::FILE* in = nullptr;
+    SCREEN* screen = nullptr;
+    termios found{};  // the modes as the door found them
+    Colours colours;
+    std::optional<TextScreen> drawn;
+    int drawnRows = 0;
+    int drawnColumns = 0;
+    int cursorShown = -1;
+    bool redrawAll = true;
+
+    void draw(const TextScreen& screen);
+    void drawCell(int row, int column, const Cell& cell);
+    void placeCursor(const TextScreen& screen);
+    std::string belowFrame() const;
+    void leaveAlternateScreen();
+};
+
+// The alternate screen would take the last frame away when the door ends, so the console draws
+// on the terminal's own screen: curses enters the alternate one when it starts and when it
+// resumes, and this sends curses' output so far (the way in) and then the way out. The way out
+// that curses sends again when it ends finds the terminal's own screen already. The next
+// refresh clears the screen, which curses believes clear already.
+void CursesConsole::Terminal::leaveAlternateScreen() {
+    wrefresh(stdscr);
+    WriteAll(fd, Capability("rmcup"));
+    redrawAll = true;
+}
+
+void CursesConsole::Terminal::drawCell(int row, int column, const Cell& cell) {
+    wchar_t text[2] = {glyphs[cell.character], L'\0'};
+    cchar_t character{};
+    setcchar(&character, text, colours.attributes(cell.foreground, cell.background),
+             colours.pair(cell.foreground, cell.background), nullptr);
+    // Puts the cell without moving on, so the terminal's last cell never scrolls it.
+    mvwadd_wchnstr(stdscr, row - 1, column - 1, &character, 1);
+}
+
+void CursesConsole::Terminal::draw(const TextScreen& screen) {
+    if (LINES != drawnRows || COLS != drawnColumns) redrawAll = true;
+    if (redrawAll) clearok(curscr, TRUE);
+    int lastRow = std::min(kScreenRows, LINES);
+    int lastColumn = std::min(kScreenColumns, COLS);
+    for (int r = 1; r <= lastRow; ++r) {
+        for (int c = 1; c <= lastColumn; ++c) {
+            const Cell& cell = screen.cell(r, c);
+            if (redrawAll || !(drawn->cell(r, c) == cell)) drawCell(r, c, cell);
+        }
+    }
+    if (screen.bells() > (drawn ? drawn->bells() : 0)) beep();
+    placeCursor(screen);
+    wrefresh(stdscr);
+    drawn = screen;
+    drawnRows = LINES;
+    drawnColumns = COLS;
+    redrawAll = false;
+}
+
+void CursesConsole::Terminal::placeCursor(const TextScreen& screen) {
+    int shown = screen.cursorVisible() ? 1 : 0;
+    if (shown != cursorShown) {
+        curs_set(shown);
+        cursorShown = shown;
+    }
+    wmove(stdscr, std::min(screen.row(), LINES) - 1, std::min(screen.column(), COLS) - 1);
+}
+
+// Where the terminal's cursor goes when the door lets go of it: the row below the drawn frame,
+// so that the last frame stays in sight above whatever comes next.
+std::string CursesConsole::Terminal::belowFrame() const {
+    std::string address = Capability("cup");
+    if (address.empty()) return "\r\n";
+    if (kScreenRows < LINES) return tiparm(address.c_str(), kScreenRows, 0);
+    return std::string(tiparm(address.c_str(), LINES - 1, 0)) + "\r\n";
+}
+
+CursesConsole::CursesConsole() = default;
+
+CursesConsole::CursesConsole(int terminalDescriptor, std::string terminalType)
+    : givenDescriptor_(terminalDescriptor), terminalType_(std::move(terminalType)) {}
+
+CursesConsole::~CursesConsole() { restore(); }
+
+void CursesConsole::attach() {
+    if (state_ != State::Untaken) return;
+    state_ = State::Headless;
+    int fd = -1;
+    if (givenDescriptor_ >= 0) {
+        if (!::isatty(givenDescriptor_)) return;
+        fd = ::fcntl(givenDescriptor_, F_DUPFD_CLOEXEC, 3);
+    } else {
+        const char* wanted = std::getenv("NORVIKA_CONSOLE");
+        if (wanted != nullptr && std::strcmp(wanted, "none") == 0) return;
+        fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // A door that a host started in the background must not touch the terminal.
+        if (fd >= 0 && ::tcgetpgrp(fd) != ::getpgrp()) {
+            ::close(fd);
+            return;
+        }
+    }
+    if (fd < 0) return;
+    if (TerminalClaimedByCaller(fd)) {
+        ::close(fd);
+        return;
+    }
+    auto terminal = std::make_unique<Terminal>(Utf8Locale());
+    terminal->fd = fd;
+    if (::tcgetattr(fd, &terminal->found) != 0) return;
+    terminal->out = ::fdopen(::fcntl(fd, F_DUPFD_CLOEXEC, 3), "w");
+    terminal->in = ::fdopen(::fcntl(fd, F_DUPFD_CLOEXEC, 3), "r");
+    if (terminal->out == nullptr || terminal->in == nullptr) return;
+    {
+        KeepSignals keep;
+        terminal->screen = newterm(terminalType_.empty() ? nullptr : terminalType_.c_str(), terminal->out, terminal->in);
+    }
+    if (terminal->screen == nullptr) {
+        ::tcsetattr(fd, TCSANOW, &terminal->found);
+        return;
+    }
+    set_term(terminal->screen);
+    terminal->leaveAlternateScreen();
+
+    // Raw: Ctrl-C is a key, Enter arrives as 13, every byte as sent; keys are decoded here.
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    meta(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    typeahead(-1);
+    scrollok(stdscr, FALSE);
+    termios modes{};
+    if (::tcgetattr(fd, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF);
+        modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+        ::tcsetattr(fd, TCSANOW, &modes);
+        def_prog_mode();
+    }
+    terminal->colours.choose();
+    LearnTerminalKeys(terminal->decoder);
+    ArmTerminalRescue(fd, terminal->found, Capability("sgr0") + Capability("cnorm") + terminal->belowFrame());
+    terminal_ = std::move(terminal);
+    state_ = State::Live;
+}
+
+void CursesConsole::present(const TextScreen& screen) {
+    attach();
+    if (state_ != State::Live) return;
+    set_term(terminal_->screen);
+    terminal_->draw(screen);
+}
+
+// Reads every byte that is waiting, without waiting.
+void CursesConsole::pump() {
+    if (state_ != State::Live) return;
+    int fd = terminal_->fd;
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        int n = ::poll(&ready, 1, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        if (ready.revents & POLLIN) {
+            char bytes[256];
+            ssize_t got = ::read(fd, bytes, sizeof bytes);
+            if (got > 0) {
+                terminal_->decoder.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
+                continue;
+            }
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        }
+        // Hung up or gone: the sysop's terminal was closed. The call goes on without a console.
+        release(false);
+        return;
+    }
+}
+
+std::optional<std::string> CursesConsole::takeKey() {
+    attach();
+    pump();
+    if (state_ != State::Live) return std::nullopt;
+    terminal_->decoder.expire(Clock::now());
+    return terminal_->decoder.takeKey();
+}
+
+std::optional<HotKey> CursesConsole::takeHotKey() {
+    attach();
+    pump();
+    if (state_ != State::Live) return std::nullopt;
+    terminal_->decoder.expire(Clock::now());
+    return terminal_->decoder.takeHotKey();
+}
+
+int CursesConsole::waitDescriptor() const { return state_ == State::Live ? terminal_->fd : -1; }
+
+int CursesConsole::keyTimeoutMs() const {
+    return state_ == State::Live ? terminal_->decoder.timeoutMs(Clock::now()) : -1;
+}
+
+void CursesConsole::suspend() {
+    if (state_ != State::Live) return;
+    set_term(terminal_->screen);
+    def_prog_mode();
+    endwin();
+    ::tcsetattr(terminal_->fd, TCSANOW, &terminal_->found);
+    WriteAll(terminal_->fd, terminal_->belowFrame());
+    state_ = State::Suspended;
+}
+
+void CursesConsole::resume() {
+    if (state_ != State::Suspended) return;
+    set_term(terminal_->screen);
+    reset_prog_mode();
+    // Curses takes the terminal back (into the alternate screen, left again at once) with an
+    // empty window; the shell has written over the frame, so the next present() clears the
+    // screen and draws it all from the model.
+    werase(stdscr);
+    terminal_->leaveAlternateScreen();
+    terminal_->cursorShown = -1;
+    state_ = State::Live;
+}
+
+void CursesConsole::restore() {
+    if (state_ == State::Live || state_ == State::Suspended) release(true);
+    state_ = State::Headless;
+}
+
+void CursesConsole::release(bool terminalAlive) {
+    DisarmTerminalRescue();
+    set_term(terminal_->screen);
+    if (terminalAlive) {
+        if (state_ == State::Live) {
+            endwin();
+            WriteAll(terminal_->fd, terminal_->belowFrame());
+        }
+        ::tcsetattr(terminal_->fd, TCSADRAIN, &terminal_->found);
+    }
+    terminal_.reset();
+    state_ = State::Headless;
+}
+
+bool CursesConsole::headless() const {
+    // Whether there is a terminal is known once it has been looked for; this first look is
+    // part of answering.
+    const_cast<CursesConsole*>(this)->attach();
+    return state_ == State::Headless;
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// The sysop's console on a real terminal through ncurses: the door's 80 x 25 screen drawn at the
+// terminal's top left, the terminal's keys read raw and decoded as PC keys and hot keys. It takes
+// the terminal at first use and is headless (draws nothing, gives no key) when there is no
+// terminal to take: NORVIKA_CONSOLE=none, no controlling terminal, the door started in the
+// background, or the terminal being the caller's line.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/console.h"
+
+namespace platform {
+
+class CursesConsole final : public Console {
+public:
+    // The door's controlling terminal.
+    CursesConsole();
+    // A given terminal of the given terminfo type, whatever process group owns it (for tests).
+    CursesConsole(int terminalDescriptor, std::string terminalType);
+    ~CursesConsole() override;
+    CursesConsole(const CursesConsole&) = delete;
+    CursesConsole& operator=(const CursesConsole&) = delete;
+
+    void present(const TextScreen& screen) override;
+    std::optional<std::string> takeKey() override;
+    std::optional<HotKey> takeHotKey() override;
+    int waitDescriptor() const override;
+    int keyTimeoutMs() const override;
+    void suspend() override;
+    void resume() override;
+    void restore() override;
+    bool headless() const override;
+
+private:
+    struct Terminal;
+    enum class State { Untaken, Live, Suspended, Headless };
+
+    void attach();
+    void pump();
+    void release(bool terminalAlive);
+
+    State state_ = State::Untaken;
+    int givenDescriptor_ = -1;
+    std::string terminalType_;
+    std::unique_ptr<Terminal> terminal_;
+};
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// The sysop's own shell ($SHELL, else /bin/sh), run interactively on the console's terminal
+// until the sysop leaves it; the console hands the terminal over and takes it back around it.
+#include "platform/console.h"
+#include "platform/shell.h"
+
+namespace platform {
+
+class InteractiveShell final : public Shell {
+public:
+    explicit InteractiveShell(Console& console) : console_(console) {}
+    // Does nothing when the console has no terminal.
+    void run() override;
+
+private:
+    Console& console_;
+};
+
+}  // namespace platform
