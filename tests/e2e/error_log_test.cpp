@@ -56,11 +56,10 @@ TEST_F(MissingDropFile, AppendsOneDatedLineToDoorErrAndEndsWithStatusOne) {
 
 TEST_F(MissingDropFile, ShowsFileNotFoundAndClosesTheDoor) {
     E2E_NEEDS_CONSOLE();
-    ASSERT_TRUE(door.waitForText("Now Returning to BBS")) << door.screenText();
+    ASSERT_EQ(door.waitForExit(), 1) << door.screenText();
     std::string screen = door.screenText();
     EXPECT_NE(screen.find("File not found\n\n\nClosing Norvika Door\nNow Returning to BBS\n"), std::string::npos)
         << screen;
-    EXPECT_EQ(door.waitForExit(), 1);
 }
 
 }  // namespace

@@ -48,25 +48,48 @@ std::string Describe(const VTermColor& colour) {
     return text.str();
 }
 
+// How curses hands the terminal back: the way out of the alternate screen (rmcup of xterm).
+const std::string kLeaveScreen = "\x1b[?1049l";
+
 }  // namespace
 
-PtyTerminal::PtyTerminal() {
+VirtualScreen::VirtualScreen(Reply reply, void* user) {
     terminal_ = vterm_new(kRows, kColumns);
     vterm_set_utf8(terminal_, 1);
-    vterm_output_set_callback(terminal_, &PtyTerminal::Reply, this);
+    if (reply) vterm_output_set_callback(terminal_, reply, user);
     // xterm shows bold text in the bright colours by default.
     vterm_state_set_bold_highbright(vterm_obtain_state(terminal_), 1);
     screen_ = vterm_obtain_screen(terminal_);
-    callbacks_.settermprop = &PtyTerminal::SetProperty;
+    callbacks_.settermprop = &VirtualScreen::SetProperty;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    // No alternate screen: what the door leaves on the screen stays readable after it has ended.
+    vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
 }
+
+VirtualScreen::~VirtualScreen() { vterm_free(terminal_); }
+
+VTermScreenCell VirtualScreen::cell(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+}
+
+CursorPosition VirtualScreen::cursor() const {
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
+    return {position.row + 1, position.col + 1, cursorVisible_};
+}
+
+int VirtualScreen::SetProperty(VTermProp property, VTermValue* value, void* self) {
+    if (property == VTERM_PROP_CURSORVISIBLE) static_cast<VirtualScreen*>(self)->cursorVisible_ = value->boolean;
+    return 1;
+}
+
+PtyTerminal::PtyTerminal() = default;
 
 PtyTerminal::~PtyTerminal() {
     process_.stop();
     if (master_ >= 0) close(master_);
-    vterm_free(terminal_);
 }
 
 void PtyTerminal::start(const std::vector<std::string>& arguments, const Environment& environment,
@@ -98,10 +121,24 @@ bool PtyTerminal::waitForText(const std::string& utf8, std::chrono::milliseconds
 }
 
 std::optional<int> PtyTerminal::waitForExit(std::chrono::milliseconds timeout) {
-    waitFor([&] { return process_.ended(); }, timeout);
+    waitFor([&] { return ended(); }, timeout);
     // What the door wrote just before it ended.
     for (Endpoint* endpoint : everything()) endpoint->drain();
     return process_.status();
+}
+
+bool PtyTerminal::ended() {
+    if (!process_.ended()) return false;
+    keepLeftScreen();
+    return true;
+}
+
+void PtyTerminal::keepLeftScreen() {
+    if (leftScreen_) return;
+    drain();
+    leftScreen_ = std::make_unique<VirtualScreen>();
+    std::size_t handedBack = output_.rfind(kLeaveScreen);
+    leftScreen_->feed(output_.data(), handedBack == std::string::npos ? output_.size() : handedBack);
 }
 
 void PtyTerminal::send(const std::string& bytes) {
@@ -115,7 +152,7 @@ void PtyTerminal::drain() {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) {
             output_.append(buffer, n);
-            vterm_input_write(terminal_, buffer, n);
+            liveScreen_.feed(buffer, n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -127,14 +164,8 @@ void PtyTerminal::drain() {
     }
 }
 
-VTermScreenCell PtyTerminal::cellAt(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-}
-
 std::string PtyTerminal::character(int row, int column) const {
-    VTermScreenCell cell = cellAt(row, column);
+    VTermScreenCell cell = shown().cell(row, column);
     if (cell.chars[0] == 0) return " ";
     std::string text;
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) text += Utf8(cell.chars[i]);
@@ -156,7 +187,7 @@ std::string PtyTerminal::screenText() const {
 }
 
 testing::AssertionResult PtyTerminal::hasColours(int row, int column, int foreground, int background) const {
-    VTermScreenCell cell = cellAt(row, column);
+    VTermScreenCell cell = shown().cell(row, column);
     VTermColor shownForeground = cell.attrs.reverse ? cell.bg : cell.fg;
     VTermColor shownBackground = cell.attrs.reverse ? cell.fg : cell.bg;
     VTermColor wantedForeground;
@@ -164,7 +195,7 @@ testing::AssertionResult PtyTerminal::hasColours(int row, int column, int foregr
     vterm_color_indexed(&wantedForeground, TerminalIndex(foreground));
     vterm_color_indexed(&wantedBackground, TerminalIndex(background));
     for (VTermColor* colour : {&shownForeground, &shownBackground, &wantedForeground, &wantedBackground})
-        vterm_screen_convert_color_to_rgb(screen_, colour);
+        vterm_screen_convert_color_to_rgb(shown().screen(), colour);
     if (vterm_color_is_equal(&shownForeground, &wantedForeground) &&
         vterm_color_is_equal(&shownBackground, &wantedBackground))
         return testing::AssertionSuccess();
@@ -175,16 +206,7 @@ testing::AssertionResult PtyTerminal::hasColours(int row, int column, int foregr
                                        << Describe(wantedBackground) << (cell.attrs.bold ? " (bold)" : "");
 }
 
-CursorPosition PtyTerminal::cursor() const {
-    VTermPos position;
-    vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
-    return {position.row + 1, position.col + 1, cursorVisible_};
-}
-
-int PtyTerminal::SetProperty(VTermProp property, VTermValue* value, void* self) {
-    if (property == VTERM_PROP_CURSORVISIBLE) static_cast<PtyTerminal*>(self)->cursorVisible_ = value->boolean;
-    return 1;
-}
+CursorPosition PtyTerminal::cursor() const { return shown().cursor(); }
 
 void PtyTerminal::Reply(const char* bytes, std::size_t length, void* self) {
     // Answers to the door's queries (cursor position, device attributes) go back as a terminal's would.

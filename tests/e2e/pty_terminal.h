@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,34 @@ struct CursorPosition {
     bool visible = false;
 };
 
+// An 80 x 25 xterm screen in libvterm.
+class VirtualScreen {
+public:
+    // Replies to the door's queries go to `reply`, when given.
+    using Reply = void (*)(const char* bytes, std::size_t length, void* user);
+    explicit VirtualScreen(Reply reply = nullptr, void* user = nullptr);
+    ~VirtualScreen();
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    void feed(const char* bytes, std::size_t length) { vterm_input_write(terminal_, bytes, length); }
+    VTermScreenCell cell(int row, int column) const;
+    VTermScreen* screen() const { return screen_; }
+    CursorPosition cursor() const;
+
+private:
+    static int SetProperty(VTermProp property, VTermValue* value, void* self);
+
+    VTerm* terminal_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    VTermScreenCallbacks callbacks_{};
+    bool cursorVisible_ = true;
+};
+
+// Once the door has ended, the screen reads as the door left it when it handed the terminal back:
+// what curses sends after that (the cursor put below the frame, which scrolls a terminal of only
+// 25 rows by one) is left out, so that the door's last screen can be checked row by row. A screen
+// after which the door ends is therefore read once waitForExit() has seen it end.
 class PtyTerminal final : public Endpoint {
 public:
     PtyTerminal();
@@ -48,7 +77,7 @@ public:
     // The exit status once the door has ended within the timeout.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = kPatience);
     std::optional<std::chrono::steady_clock::time_point> endedAt() const { return process_.endedAt(); }
-    bool ended() { return process_.ended(); }
+    bool ended();
 
     // Keys typed at the terminal, as the bytes the terminal sends.
     void send(const std::string& bytes);
@@ -72,18 +101,16 @@ public:
 
 private:
     std::vector<Endpoint*> everything();
-    VTermScreenCell cellAt(int row, int column) const;
-    static int SetProperty(VTermProp property, VTermValue* value, void* self);
+    const VirtualScreen& shown() const { return leftScreen_ ? *leftScreen_ : liveScreen_; }
+    void keepLeftScreen();
     static void Reply(const char* bytes, std::size_t length, void* self);
 
     TemporaryDirectory directory_;
     DoorProcess process_;
     std::vector<Endpoint*> others_;
     int master_ = -1;
-    VTerm* terminal_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    VTermScreenCallbacks callbacks_{};
-    bool cursorVisible_ = true;
+    VirtualScreen liveScreen_{&PtyTerminal::Reply, this};
+    std::unique_ptr<VirtualScreen> leftScreen_;
     std::string output_;
 };
 

@@ -111,8 +111,8 @@ TEST_P(CarrierScreen, TellsTheSysopCentredOnRowFiveInLightRed) {
     start({}, name);
     ASSERT_TRUE(waitForTitle()) << failure();
     line.hangUp();
+    ASSERT_EQ(door.waitForExit(1500ms), 0) << failure();
     std::string message = "Carrier Dropped - Returning to " + name;
-    ASSERT_TRUE(door.waitForText(message, 1500ms)) << failure();
     int column = (51 - static_cast<int>(name.size())) / 2;
     EXPECT_EQ(door.rowTrimmed(5), std::string(column - 1, ' ') + message);
     EXPECT_TRUE(door.hasColours(5, column, 12, 0));
@@ -121,7 +121,6 @@ TEST_P(CarrierScreen, TellsTheSysopCentredOnRowFiveInLightRed) {
             EXPECT_EQ(door.rowTrimmed(row), "") << "row " << row;
         }
     }
-    EXPECT_EQ(door.waitForExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(RemoteCall, CarrierScreen, testing::Values("Sky", "Moonlit Harbor BBS"));

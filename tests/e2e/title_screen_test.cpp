@@ -23,6 +23,13 @@ bool IsBoxDrawing(const std::string& character) {
     return character.size() == 3 && character[0] == '\xE2' && (character[1] == '\x94' || character[1] == '\x95');
 }
 
+// Waits until the whole title screen is there: curses draws from the top down, the minutes figure last.
+testing::AssertionResult WaitForTitle(PtyTerminal& door) {
+    if (door.waitFor([&] { return door.rowTrimmed(14).find(kPrompt) != std::string::npos && door.rowTrimmed(24) != ""; }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no title screen:\n" << door.screenText();
+}
+
 // Pieces are printed colour by colour, so the colours of all of them matter.
 struct TitleCell {
     int row;
@@ -35,8 +42,7 @@ protected:
     void SetUp() override {
         E2E_NEEDS_CONSOLE();
         door.start({"LOCAL"});
-        ASSERT_TRUE(door.waitFor([&] { return door.rowTrimmed(14).find(kPrompt) != std::string::npos; }))
-            << door.screenText();
+        ASSERT_TRUE(WaitForTitle(door));
     }
 
     PtyTerminal door;
@@ -78,6 +84,8 @@ TEST_F(TitleScreen, ShowsEachPieceInItsColourOnBlack) {
 TEST_F(TitleScreen, ShowsMinutesLeftBlackOnWhiteAtTheFootAndWaitsWithTheCursorBelowThePrompt) {
     EXPECT_EQ(door.row(24).substr(75, 4), " 998");
     for (int column = 76; column <= 79; ++column) EXPECT_TRUE(door.hasColours(24, column, 0, 15));
+    // The cursor goes to its place after the frame is drawn.
+    door.waitFor([&] { return door.cursor().row == 15; });
     CursorPosition cursor = door.cursor();
     EXPECT_EQ(cursor.row, 15);
     EXPECT_EQ(cursor.column, 1);
@@ -91,11 +99,11 @@ TEST_F(TitleScreen, EnterLeadsOnFromTheTitle) {
     ASSERT_TRUE(door.waitFor([&] { return door.screenText() != title || door.ended(); })) << title;
     // Until there is a main menu, Enter ends the call in order; once there is, its screen replaces the title.
     if (door.waitForText("Now Returning to BBS", std::chrono::milliseconds(500))) {
+        EXPECT_EQ(door.waitForExit(), 0);
         int last = 16;
         while (last < 23 && door.rowTrimmed(last) != "Now Returning to BBS") ++last;
         EXPECT_EQ(door.rowTrimmed(last - 1), "Closing Norvika Door") << door.screenText();
         EXPECT_EQ(door.rowTrimmed(last), "Now Returning to BBS") << door.screenText();
-        EXPECT_EQ(door.waitForExit(), 0);
     } else {
         EXPECT_FALSE(door.ended()) << "status " << door.waitForExit().value_or(-1) << "\n" << door.screenText();
         EXPECT_EQ(door.screenText().find(kPrompt), std::string::npos) << door.screenText();
@@ -107,8 +115,7 @@ TEST(TitleScreenInPlainLocale, UsesAsciiLookAlikes) {
     E2E_NEEDS_CONSOLE();
     PtyTerminal door;
     door.start({"LOCAL"}, {}, kPlainLocale);
-    ASSERT_TRUE(door.waitFor([&] { return door.rowTrimmed(14).find(kPrompt) != std::string::npos; }))
-        << door.screenText();
+    ASSERT_TRUE(WaitForTitle(door));
     for (unsigned char byte : door.output()) ASSERT_LT(byte, 128) << "a byte above 127 reached the terminal";
     std::string rule = door.character(2, 13);
     EXPECT_NE(rule, " ");
