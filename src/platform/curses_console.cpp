@@ -43,9 +43,9 @@ constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLO
 struct Colours {
     enum class Kind { None, Eight, Sixteen };
     Kind kind = Kind::None;
-    // Too few pairs for every combination and pair 0 besides: pair 0 (the terminal's default
-    // colours, fixed by curses) stands for grey on black, whose pair number it takes.
-    bool greyOnBlackIsPairZero = false;
+    // Too few pairs for every combination and pair 0 besides: black on black, the one that
+    // shows nothing, gets pair 0 (the terminal's own colours, fixed by curses).
+    bool blackOnBlackIsPairZero = false;
 
     int index(int foreground, int background) const {
         if (kind == Kind::Sixteen) return foreground * 16 + background;
@@ -56,10 +56,7 @@ struct Colours {
     short pair(int foreground, int background) const {
         if (kind == Kind::None) return 0;
         int i = index(foreground, background);
-        if (!greyOnBlackIsPairZero) return static_cast<short>(i + 1);
-        int grey = index(7, 0);
-        if (i == grey) return 0;
-        return static_cast<short>(i == 0 ? grey : i);
+        return static_cast<short>(blackOnBlackIsPairZero ? i : i + 1);
     }
 
     short cursesColour(int colour) const {
@@ -78,6 +75,9 @@ struct Colours {
 
     void choose() {
         if (!has_colors() || start_color() == ERR) return;
+        // Curses would take grey on black for the terminal's own colours and send "default"
+        // for it, which a light terminal shows dark on black. Only pair 0 is left to them.
+        assume_default_colors(-1, -1);
         if (COLORS >= 16 && COLOR_PAIRS >= 256) {
             kind = Kind::Sixteen;
         } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
@@ -85,7 +85,7 @@ struct Colours {
         } else {
             return;
         }
-        greyOnBlackIsPairZero = COLOR_PAIRS <= count();
+        blackOnBlackIsPairZero = COLOR_PAIRS <= count();
         // With eight colours a bright colour shares the pair of its dark one.
         for (int foreground = 0; foreground < 16; ++foreground) {
             for (int background = 0; background < 16; ++background) {
@@ -180,6 +180,8 @@ struct CursesConsole::Terminal {
     explicit Terminal(bool utf8Terminal) : utf8(utf8Terminal), glyphs(Glyphs(utf8Terminal)), decoder(utf8Terminal) {}
     ~Terminal() {
         if (screen != nullptr) delscreen(screen);
+        // Curses keeps a handler for window-size changes; the door had none of its own.
+        ::sigaction(SIGWINCH, &resizeHandling, nullptr);
         if (out != nullptr) std::fclose(out);
         if (in != nullptr) std::fclose(in);
         if (fd >= 0) ::close(fd);
@@ -195,6 +197,7 @@ struct CursesConsole::Terminal {
     std::FILE* in = nullptr;
     SCREEN* screen = nullptr;
     termios found{};  // the modes as the door found them
+    struct sigaction resizeHandling {};
     Colours colours;
     std::optional<TextScreen> drawn;
     int drawnRows = 0;
@@ -203,6 +206,7 @@ struct CursesConsole::Terminal {
     bool redrawAll = true;
 
     void draw(const TextScreen& screen);
+    void paint(const TextScreen& screen);
     void drawCell(int row, int column, const Cell& cell);
     void placeCursor(const TextScreen& screen);
     std::string belowFrame() const;
@@ -230,7 +234,23 @@ void CursesConsole::Terminal::drawCell(int row, int column, const Cell& cell) {
 }
 
 void CursesConsole::Terminal::draw(const TextScreen& screen) {
-    if (LINES != drawnRows || COLS != drawnColumns) redrawAll = true;
+    if (screen.bells() > (drawn ? drawn->bells() : 0)) beep();
+    // Curses learns of a new terminal size only while it refreshes; the frame is then drawn
+    // once more, in full, for the new size.
+    for (int pass = 0; pass < 2; ++pass) {
+        int rows = LINES;
+        int cols = COLS;
+        if (rows != drawnRows || cols != drawnColumns) redrawAll = true;
+        paint(screen);
+        drawn = screen;
+        drawnRows = rows;
+        drawnColumns = cols;
+        redrawAll = false;
+        if (LINES == rows && COLS == cols) return;
+    }
+}
+
+void CursesConsole::Terminal::paint(const TextScreen& screen) {
     if (redrawAll) clearok(curscr, TRUE);
     int lastRow = std::min(kScreenRows, LINES);
     int lastColumn = std::min(kScreenColumns, COLS);
@@ -240,13 +260,8 @@ void CursesConsole::Terminal::draw(const TextScreen& screen) {
             if (redrawAll || !(drawn->cell(r, c) == cell)) drawCell(r, c, cell);
         }
     }
-    if (screen.bells() > (drawn ? drawn->bells() : 0)) beep();
     placeCursor(screen);
     wrefresh(stdscr);
-    drawn = screen;
-    drawnRows = LINES;
-    drawnColumns = COLS;
-    redrawAll = false;
 }
 
 void CursesConsole::Terminal::placeCursor(const TextScreen& screen) {
@@ -298,6 +313,7 @@ void CursesConsole::attach() {
     }
     auto terminal = std::make_unique<Terminal>(Utf8Locale());
     terminal->fd = fd;
+    ::sigaction(SIGWINCH, nullptr, &terminal->resizeHandling);
     if (::tcgetattr(fd, &terminal->found) != 0) return;
     terminal->out = ::fdopen(::fcntl(fd, F_DUPFD_CLOEXEC, 3), "w");
     terminal->in = ::fdopen(::fcntl(fd, F_DUPFD_CLOEXEC, 3), "r");
@@ -318,7 +334,8 @@ void CursesConsole::attach() {
     noecho();
     nonl();
     keypad(stdscr, FALSE);
-    meta(stdscr, TRUE);
+    // No meta(): curses would switch xterm into eight-bit Alt keys (and leave it so), where
+    // Alt+D must arrive as ESC d.
     intrflush(stdscr, FALSE);
     typeahead(-1);
     scrollok(stdscr, FALSE);
@@ -349,7 +366,8 @@ void CursesConsole::present(const TextScreen& screen) {
 void CursesConsole::pump() {
     if (state_ != State::Live) return;
     int fd = terminal_->fd;
-    for (;;) {
+    // A paste keeps the terminal readable for a while: the rest waits for the next look.
+    for (int reads = 0; reads < 64; ++reads) {
         pollfd ready{fd, POLLIN, 0};
         int n = ::poll(&ready, 1, 0);
         if (n < 0 && errno == EINTR) continue;

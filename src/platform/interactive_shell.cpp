@@ -49,7 +49,11 @@ std::string ShellPath() {
     ::setpgid(0, 0);
     ::tcsetpgrp(terminal, ::getpid());  // allowed: SIGTTOU is still ignored here
     for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal, fd);
-    if (terminal > 2) ::close(terminal);
+    // The door's own descriptors (the caller's line, its files) stay the door's: a program the
+    // sysop leaves running must not hold the caller's line open after the door has closed it.
+    if (::close_range(3, ~0U, 0) != 0) {
+        for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    }
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);

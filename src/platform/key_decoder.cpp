@@ -35,6 +35,7 @@ const Builtin kBuiltins[] = {
     {"\x1b[F", Scan(79)}, {"\x1bOF", Scan(79)}, {"\x1b[4~", Scan(79)}, {"\x1b[8~", Scan(79)},
     {"\x1b[5~", Scan(73)}, {"\x1b[6~", Scan(81)},
     {"\x1b[2~", Scan(82)}, {"\x1b[3~", Scan(83)},
+    {"\x1b[Z", Scan(15)},  // Shift+Tab
     {"\x1bOP", Scan(59)}, {"\x1b[11~", Scan(59)}, {"\x1b[[A", Scan(59)},
     {"\x1bOQ", HotKey::F2}, {"\x1b[12~", HotKey::F2}, {"\x1b[[B", HotKey::F2},
     {"\x1bOR", Scan(61)}, {"\x1b[13~", Scan(61)}, {"\x1b[[C", Scan(61)},

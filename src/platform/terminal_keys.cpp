@@ -22,7 +22,7 @@ const TerminalKey kTerminalKeys[] = {
     {"kf9", Scan(67)},  {"kf10", HotKey::F10}, {"kf11", Scan(133)}, {"kf12", Scan(134)},
     {"kcuu1", Scan(72)}, {"kcud1", Scan(80)}, {"kcub1", Scan(75)}, {"kcuf1", Scan(77)},
     {"khome", Scan(71)}, {"kend", Scan(79)},  {"kpp", Scan(73)},   {"knp", Scan(81)},
-    {"kich1", Scan(82)}, {"kdch1", Scan(83)}, {"kent", "\r"},
+    {"kich1", Scan(82)}, {"kdch1", Scan(83)}, {"kent", "\r"}, {"kcbt", Scan(15)},
     {"kbs", "\b"},
 };
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -123,6 +124,18 @@ TEST_F(PtyConsole, DrawsCodePage437InColourAndRedrawsOnlyWhatChanged) {
     EXPECT_EQ(Drain(pty.master, 5), "");
 }
 
+TEST_F(PtyConsole, EightColourTerminalShowsBrightColoursBold) {
+    CursesConsole console(pty.slave, "xterm");
+    TextScreen screen;
+    screen.setColour(12, 0);
+    screen.print("@");
+    console.present(screen);
+    std::string sent = Drain(pty.master);
+    std::string before = sent.substr(0, sent.find('@'));
+    EXPECT_NE(before.find("\x1b[31m"), std::string::npos) << "PC red 4 is curses red 1";
+    EXPECT_TRUE(before.find("\x1b[1m") != std::string::npos || before.find(";1m") != std::string::npos) << "bold";
+}
+
 TEST_F(PtyConsole, ReadsKeysRawAndPutsTheTerminalBackAsFound) {
     {
         CursesConsole console(pty.slave, "xterm");
@@ -195,10 +208,11 @@ TEST_F(PtyConsole, ShellRunsInteractivelyOnTheTerminalAndGivesItBack) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (seen.find("sysop> ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
             seen += Drain(pty.master, 10);
-        ::write(pty.master, "echo $((6*7))\n", 14);
+        ssize_t typed = ::write(pty.master, "echo $((6*7))\n", 14);
         while (seen.find("42") == std::string::npos && std::chrono::steady_clock::now() < deadline)
             seen += Drain(pty.master, 10);
-        ::write(pty.master, "exit\n", 5);
+        typed += ::write(pty.master, "exit\n", 5);
+        EXPECT_EQ(typed, 19);
     });
     platform::InteractiveShell shell(console);
     shell.run();
@@ -210,6 +224,27 @@ TEST_F(PtyConsole, ShellRunsInteractivelyOnTheTerminalAndGivesItBack) {
     struct sigaction interrupt {};
     ::sigaction(SIGINT, nullptr, &interrupt);
     EXPECT_NE(interrupt.sa_handler, SIG_IGN) << "the door's own signal handling is back";
+}
+
+TEST_F(PtyConsole, FatalSignalPutsTheTerminalBackBeforeTheDoorDies) {
+    pid_t door = ::fork();
+    if (door == 0) {
+        rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        CursesConsole console(pty.slave, "xterm");
+        TextScreen screen;
+        screen.setCursorVisible(false);
+        console.present(screen);
+        ::abort();
+    }
+    int status = 0;
+    ::waitpid(door, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "the signal still takes its course";
+    EXPECT_TRUE(SameModes(modes(), found));
+    std::string sent = Drain(pty.master);
+    std::size_t hidden = sent.find("\x1b[?25l");
+    EXPECT_NE(hidden, std::string::npos);
+    EXPECT_NE(sent.find("\x1b[?25h", hidden), std::string::npos) << "cursor shown again";
 }
 
 TEST(ConsoleWithoutTerminal, HeadlessWhenToldSoOrTheTerminalIsTheCallersLine) {

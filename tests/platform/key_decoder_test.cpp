@@ -63,7 +63,7 @@ TEST(KeyDecoder, TranslatesTerminalBytesIntoPcKeysAndHotKeys) {
         {"VT220 Home and End", "\x1b[1~\x1b[4~", {Scan(71), Scan(79)}},
         {"function keys that are not hot keys", "\x1bOP\x1bOS\x1b[15~\x1b[20~\x1b[[C",
          {Scan(59), Scan(62), Scan(63), Scan(67), Scan(61)}},
-        {"keypad Enter", "\x1bOM", {"\r"}},
+        {"keypad Enter and Shift+Tab", "\x1bOM\x1b[Z", {"\r", Scan(15)}},
         {"F2, F7, F10 of xterm", "\x1bOQ\x1b[18~\x1b[21~", {}, {HotKey::F2, HotKey::F7, HotKey::F10}},
         {"F2 of the Linux console", "\x1b[[B", {}, {HotKey::F2}},
         {"Alt+D and Alt+Shift+D", "\x1b" "d\x1b" "D", {}, {HotKey::AltD, HotKey::AltShiftD}},
