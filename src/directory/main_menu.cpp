@@ -1,8 +1,72 @@
+#include <array>
+#include <string>
+
+#include "console/output.h"
+#include "directory/answer.h"
+#include "directory/box_characters.h"
+#include "directory/menu_box.h"
 #include "directory/screen.h"
-#include "startup/end_call.h"
+#include "startup/door.h"
 
 namespace directory {
+namespace {
 
-Screen MainMenu(startup::Door& door) { startup::CloseDoor(door); }
+using console::ConsoleColour;
+
+constexpr int kIndent = 23;  // the box's left side is in column 24
+
+constexpr std::array<MenuOption, 4> kOptions{{
+    {ConsoleColour::Cyan, "A", ConsoleColour::White, ">dd a BBS to the Listing ", ConsoleColour::Cyan},
+    {ConsoleColour::White, "V", ConsoleColour::Cyan, ">iew the BBS Listing     ", ConsoleColour::White},
+    {ConsoleColour::Cyan, "S", ConsoleColour::White, ">earch Menu              ", ConsoleColour::Cyan},
+    {ConsoleColour::White, "Q", ConsoleColour::Cyan, ">uit back to BBS         ", ConsoleColour::White},
+}};
+
+struct Choice {
+    std::string_view answer;
+    ScreenRoutine next;
+};
+
+constexpr std::array<Choice, 4> kChoices{{
+    {"A", AddEntry},
+    {"V", ViewDirectory},
+    {"S", SearchMenu},
+    {"Q", ExportBulletins},
+}};
+
+void PrintEmptyRow(startup::Door& door) {
+    console::Print(door, Blanks(kIndent) + kVertical + Blanks(29) + kVertical, ConsoleColour::Red);
+    EndRowWithShadow(door);
+}
+
+void DrawMenu(startup::Door& door) {
+    console::ClearScreen(door);
+    for (int i = 0; i < 5; ++i) console::EndLine(door);
+
+    console::Print(door, Blanks(kIndent) + kTopLeft + kHorizontal, ConsoleColour::Red);
+    console::Print(door, " Norvika Door 3.20", ConsoleColour::White);  // columns 26 to 43
+    console::Print(door, " " + Repeat(kHorizontal, 9) + kTopRight, ConsoleColour::Red);
+    console::EndLine(door);
+    PrintEmptyRow(door);
+    for (const MenuOption& option : kOptions) PrintOptionRow(door, ConsoleColour::Red, kIndent, " <", option);
+    PrintEmptyRow(door);
+    console::Print(door, Blanks(kIndent) + kBottomLeft + Repeat(kHorizontal, 29) + kBottomRight, ConsoleColour::Red);
+    EndRowWithShadow(door);
+    console::Print(door, Blanks(kIndent + 1) + Repeat(kUpperHalfBlock, 32), ConsoleColour::White);
+    console::EndLine(door);
+    console::EndLine(door);
+}
+
+}  // namespace
+
+// The hub of the door. Only the whole answer counts: "A " or "Add" draws the menu again.
+Screen MainMenu(startup::Door& door) {
+    DrawMenu(door);
+    Ask(door, "     Enter Choice >>>", ConsoleColour::Cyan);
+    std::string choice = WholeAnswer(door);
+    for (const Choice& c : kChoices)
+        if (choice == c.answer) return Screen{c.next};
+    return Screen{MainMenu};
+}
 
 }  // namespace directory

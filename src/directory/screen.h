@@ -15,5 +15,13 @@ struct Screen {
 [[noreturn]] void RunScreens(startup::Door& door, Screen first);
 
 Screen MainMenu(startup::Door& door);
+Screen AddEntry(startup::Door& door);
+Screen ViewDirectory(startup::Door& door);
+Screen SearchMenu(startup::Door& door);
+Screen SearchByName(startup::Door& door);
+Screen SearchByAreaCode(startup::Door& door);
+Screen SearchByType(startup::Door& door);
+// Writes the bulletins, says goodbye and ends the call.
+[[noreturn]] Screen ExportBulletins(startup::Door& door);
 
 }  // namespace directory

@@ -1,0 +1,29 @@
+#include "directory/answer.h"
+
+#include "console/output.h"
+#include "console/prompts.h"
+#include "startup/door.h"
+
+namespace directory {
+
+void Ask(startup::Door& door, std::string_view prompt, console::ConsoleColour colour) {
+    console::Print(door, prompt, colour);
+    console::Print(door, "", console::ConsoleColour::White);
+    console::ReadLine(door);
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+std::string WholeAnswer(const startup::Door& door) { return UpperCase(door.input.inputLine); }
+
+char FirstOfAnswer(const startup::Door& door) {
+    const std::string& line = door.input.inputLine;
+    return line.empty() ? '\0' : UpperCase(line.substr(0, 1))[0];
+}
+
+}  // namespace directory

@@ -1,0 +1,90 @@
+// The three searches of the directory. Each goes through the entries in file order and shows every
+// hit on a screen of its own, once, until the caller quits or the entries run out.
+#include <string>
+#include <string_view>
+
+#include "console/output.h"
+#include "console/prompts.h"
+#include "directory/answer.h"
+#include "directory/directory_file.h"
+#include "directory/print_entry.h"
+#include "directory/screen.h"
+#include "startup/door.h"
+
+namespace directory {
+namespace {
+
+using console::ConsoleColour;
+
+constexpr std::size_t kLongestNameText = 30;
+constexpr std::size_t kLongestTypeText = 10;
+constexpr std::size_t kAreaCodeLength = 3;
+
+// Whether the upper-cased search text appears anywhere in the field, trailing blanks included.
+bool Contains(std::string_view field, const std::string& text) {
+    std::string value = UpperCase(field);
+    for (std::size_t start = 0; start < value.size(); ++start)
+        if (std::string_view(value).substr(start, text.size()) == text) return true;
+    return false;
+}
+
+// Shows currentEntry and asks whether to go on; false when the caller quits the search.
+bool ShowEntry(startup::Door& door) {
+    console::ClearScreen(door);
+    console::EndLine(door);
+    console::EndLine(door);
+    PrintEntry(door);
+    console::EndLine(door);
+    console::ContinueOrQuit(door);
+    return !console::AnsweredQuit(door);
+}
+
+// Goes through the entries of the open file, showing those that match, then closes the file.
+template <typename Matches>
+Screen ShowMatches(startup::Door& door, DirectoryFile& file, Matches matches) {
+    int n = EntriesToRead(file);
+    for (int k = 1; k <= n; ++k) {
+        ReadEntry(file, k, door.currentEntry);
+        if (matches(door.currentEntry) && !ShowEntry(door)) break;
+    }
+    CloseDirectory(file);
+    return Screen{SearchMenu};
+}
+
+void AskSearchText(startup::Door& door, std::string_view prompt) {
+    console::ClearScreen(door);
+    console::EndLine(door);
+    console::EndLine(door);
+    Ask(door, prompt, ConsoleColour::Red);
+}
+
+}  // namespace
+
+// The file is opened before the question, and opened again when the text is refused.
+Screen SearchByName(startup::Door& door) {
+    DirectoryFile file = OpenDirectory();
+    AskSearchText(door, "ENTER STRING TO SEARCH FOR: ");
+    std::string text = WholeAnswer(door);
+    if (text.size() > kLongestNameText) return Screen{SearchByName};
+    return ShowMatches(door, file, [&](const DirectoryEntry& e) { return Contains(e.field(Field::bbsName), text); });
+}
+
+// The area code is the first three characters of the stored number, compared as typed.
+Screen SearchByAreaCode(startup::Door& door) {
+    AskSearchText(door, "ENTER AREA CODE TO SEARCH FOR: ");
+    std::string code = door.input.inputLine.substr(0, kAreaCodeLength);
+    DirectoryFile file = OpenDirectory();
+    return ShowMatches(door, file, [&](const DirectoryEntry& e) {
+        return e.field(Field::phoneNumber).substr(0, kAreaCodeLength) == code;
+    });
+}
+
+Screen SearchByType(startup::Door& door) {
+    AskSearchText(door, "ENTER STRING TO SEARCH FOR: ");
+    std::string text = WholeAnswer(door);
+    if (text.size() > kLongestTypeText) return Screen{SearchByType};
+    DirectoryFile file = OpenDirectory();
+    return ShowMatches(door, file, [&](const DirectoryEntry& e) { return Contains(e.field(Field::bbsType), text); });
+}
+
+}  // namespace directory

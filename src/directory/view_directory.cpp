@@ -1,0 +1,40 @@
+#include "console/output.h"
+#include "console/prompts.h"
+#include "directory/directory_file.h"
+#include "directory/print_entry.h"
+#include "directory/screen.h"
+#include "startup/door.h"
+
+namespace directory {
+namespace {
+
+constexpr int kEntriesPerPage = 4;
+
+}  // namespace
+
+// Four entries to a page. The file stays open across the pages; only each read is locked, so a
+// caller resting at a page never holds up another node's append.
+Screen ViewDirectory(startup::Door& door) {
+    DirectoryFile file = OpenDirectory();
+    int n = EntriesToRead(file);
+    int shown = 0;
+    for (;;) {
+        console::ClearScreen(door);
+        for (int onPage = 0; onPage < kEntriesPerPage && shown < n; ++onPage) {
+            ++shown;
+            ReadEntry(file, shown, door.currentEntry);
+            PrintEntry(door);
+        }
+        if (shown == n) break;
+        console::ContinueOrQuit(door);
+        if (console::AnsweredQuit(door)) {
+            CloseDirectory(file);
+            return Screen{MainMenu};
+        }
+    }
+    CloseDirectory(file);
+    console::PressEnterToContinue(door);
+    return Screen{MainMenu};
+}
+
+}  // namespace directory

@@ -1,0 +1,161 @@
+// Leaving through the main menu: both bulletins byte for byte, replaced whole or not at all, and
+// the farewell.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "directory_fixtures.h"
+
+namespace {
+
+using directory_testing::Board;
+using directory_testing::Look;
+using directory_testing::LookOfRow;
+using directory_testing::Padded;
+using testing_support::DoorHarness;
+
+const std::string kRule4(4, '\xC4');
+const std::string kRule12(12, '\xC4');
+const std::string kPlainHeader = " \r\n " + kRule4 + " CURRENT BBS LISTING " + kRule12 + "\r\n \r\n";
+const std::string kAnsiHeader =
+    "\x1b[2J\r\n\x1b[1;37m" + kRule4 + " \x1b[1;31mCURRENT BBS LISTING\x1b[1;37m " + kRule12 + "\r\n \r\n";
+
+std::string PlainLines(const Board& b) {
+    return "BBS: " + Padded(b.name, 30) + "     PHONE: " + Padded(b.phone, 12) + "     BAUD: " + Padded(b.baud, 4) +
+           "\r\n" + "SYSOP: " + Padded(b.sysop, 30) + "   TYPE: " + Padded(b.type, 10) + "   HOURS: " +
+           Padded(b.hours, 10) + "\r\n" + "NOTES: " + Padded(b.notes, 70) + "\r\n" + std::string(67, '\xC4') + "\r\n";
+}
+
+std::string AnsiLines(const Board& b) {
+    return "\x1b[1;31mBBS: \x1b[1;33m" + Padded(b.name, 30) + "\x1b[1;32m    PHONE: \x1b[1;33m" + Padded(b.phone, 12) +
+           "\x1b[1;32m    BAUD: \x1b[1;33m" + Padded(b.baud, 4) + "\r\n" + "\x1b[1;36mSYSOP: \x1b[1;37m" +
+           Padded(b.sysop, 30) + "\x1b[1;36m    TYPE: \x1b[1;32m" + Padded(b.type, 10) +
+           "\x1b[1;33m    HOURS: \x1b[1;36m" + Padded(b.hours, 10) + "\r\n" + "\x1b[1;33mNOTES: \x1b[1;36m" +
+           Padded(b.notes, 70) + "\r\n" + "\x1b[1;37m" + std::string(67, '\xC4') + "\r\n";
+}
+
+// A remote call whose configuration names these bulletin paths.
+std::string RemoteCallWithBulletins(DoorHarness& h, const std::string& plain, const std::string& ansi) {
+    std::string config = h.remoteCall();
+    h.directory.write(config, "Home Board\r\nignored\r\nignored\r\nDOOR.SYS\r\nGAP\r\n" + plain + "\r\n" + ansi +
+                                  "\r\nNONE\r\n");
+    return config;
+}
+
+std::vector<std::string> TemporaryFilesIn(const testing_support::TemporaryDirectory& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.path())) {
+        std::string name = entry.path().filename().string();
+        if (name.find(".tmp") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+TEST(ExportBulletins, EmptyDirectoryGivesTheHeadersAlone) {
+    DoorHarness h;
+    h.keys("\rq\r");
+    EXPECT_EQ(h.run("LOCAL"), 0);
+    EXPECT_EQ(h.directory.read("NORVIKA.BBS"), kPlainHeader);
+    EXPECT_EQ(h.directory.read("NORVIKA.SCR"), kAnsiHeader);
+    EXPECT_TRUE(TemporaryFilesIn(h.directory).empty());
+}
+
+TEST(ExportBulletins, EntriesAreWrittenAtFullWidth) {
+    DoorHarness h;
+    Board oak{"Oak", "212-555-0199", "96", "Pat", "OPUS", "22-06", "Fidonet"};
+    Board pine{std::string(30, 'P'), "718-555-0102", "9600", "Lee \x8E", "WILDCAT", "24 HRS", std::string(70, 'n')};
+    directory_testing::WriteDirectory(h.directory, {oak, pine});
+    h.directory.write("NORVIKA.BBS", std::string(5000, 'o'));  // an old, longer bulletin
+    h.keys("\rq\r");
+    EXPECT_EQ(h.run("local"), 0);
+    std::string plain = h.directory.read("NORVIKA.BBS");
+    EXPECT_EQ(plain, kPlainHeader + PlainLines(oak) + PlainLines(pine));
+    EXPECT_EQ(h.directory.read("NORVIKA.SCR"), kAnsiHeader + AnsiLines(oak) + AnsiLines(pine));
+    std::size_t firstEntry = kPlainHeader.size();
+    EXPECT_EQ(plain.substr(firstEntry + 35, 12), "     PHONE: ");  // from column 36
+}
+
+TEST(ExportBulletins, OnlyTheFirstNineRecordsAreExported) {
+    DoorHarness h;
+    auto boards = directory_testing::NumberedBoards(12);
+    directory_testing::WriteDirectory(h.directory, boards);
+    h.keys("\rq\r");
+    h.run("LOCAL");
+    std::string expected = kPlainHeader;
+    for (int k = 0; k < 9; ++k) expected += PlainLines(boards[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(h.directory.read("NORVIKA.BBS"), expected);
+}
+
+TEST(ExportBulletins, RemoteCallWritesTheConfiguredPaths) {
+    DoorHarness h;
+    std::filesystem::create_directory(h.directory.path() / "bulletins");
+    std::string config = RemoteCallWithBulletins(h, "bulletins/list.txt", "bulletins/list.ans");
+    h.keys("\rq\r");
+    EXPECT_EQ(h.run(config), 0);
+    EXPECT_EQ(h.directory.read("bulletins/list.txt"), kPlainHeader);
+    EXPECT_EQ(h.directory.read("bulletins/list.ans"), kAnsiHeader);
+    EXPECT_FALSE(h.directory.exists("NORVIKA.BBS"));
+}
+
+TEST(ExportBulletins, FailedExportKeepsTheOldBulletinsAndLeavesNoTemporaryFile) {
+    struct Case {
+        std::string plain;
+        std::string ansi;
+        int number;
+    };
+    const Case cases[] = {
+        {"nodir/list.txt", "NORVIKA.SCR", 53},
+        {"", "NORVIKA.SCR", 64},
+        {"NORVIKA.BBS", "nodir/list.ans", 53},
+        {"NORVIKA.BBS", "adir", 75},  // written whole, then cannot take a directory's place
+    };
+    for (const Case& c : cases) {
+        DoorHarness h;
+        std::filesystem::create_directory(h.directory.path() / "adir");
+        directory_testing::WriteDirectory(h.directory, directory_testing::NumberedBoards(3));
+        h.directory.write("NORVIKA.SCR", "old ansi bulletin");
+        if (c.plain == "NORVIKA.BBS") h.directory.write("NORVIKA.BBS", "old plain bulletin");
+        std::string config = RemoteCallWithBulletins(h, c.plain, c.ansi);
+        h.keys("\rq\r");
+        EXPECT_EQ(h.run(config), 1) << c.plain << " " << c.ansi;
+        EXPECT_NE(h.directory.read("door.ERR").find("ERROR " + std::to_string(c.number) + " "), std::string::npos)
+            << c.plain << " " << c.ansi << ": " << h.directory.read("door.ERR");
+        EXPECT_EQ(h.directory.read("NORVIKA.SCR"), "old ansi bulletin") << c.plain << " " << c.ansi;
+        if (c.number != 75) {
+            if (c.plain == "NORVIKA.BBS") {
+                EXPECT_EQ(h.directory.read("NORVIKA.BBS"), "old plain bulletin");
+            }
+        } else {
+            // The plain bulletin went in place just before; whole, as every bulletin is.
+            EXPECT_EQ(h.directory.read("NORVIKA.BBS").substr(0, kPlainHeader.size()), kPlainHeader);
+        }
+        EXPECT_TRUE(TemporaryFilesIn(h.directory).empty()) << c.plain << " " << c.ansi;
+        EXPECT_EQ(h.screenText().find("You are now leaving"), std::string::npos);
+        EXPECT_EQ(h.directory.read("NORVIKA.DAT").size(), 3u * 166);
+    }
+}
+
+TEST(ExportBulletins, FarewellAdvertisesTheHomeBoard) {
+    DoorHarness h;
+    h.keys("\rq\r");
+    h.run("LOCAL");
+    const std::string rule(49, '\xC4');
+    EXPECT_EQ(h.rowTrimmed(1), "");
+    EXPECT_EQ(h.rowTrimmed(2), "");
+    EXPECT_EQ(LookOfRow(h, 3), Look({{std::string(14, ' ') + "\xDA" + rule + "\xBF", 'W'}}));
+    EXPECT_EQ(LookOfRow(h, 4), Look({{std::string(14, ' ') + "\xB3", 'W'},
+                                     {"  You are now leaving the Norvika Door V. 3.2  ", 'Y'},
+                                     {"  \xB3", 'W'}}));
+    EXPECT_EQ(h.row(4)[64], '\xB3');  // column 65
+    EXPECT_EQ(LookOfRow(h, 5), Look({{std::string(14, ' ') + "\xC0" + rule + "\xD9", 'W'}}));
+    EXPECT_EQ(h.rowTrimmed(6), "");
+    EXPECT_EQ(LookOfRow(h, 7), Look({{"After you get done on this BBS, why not call", 'W'},
+                                     {" Norvika Board!", 'R'},
+                                     {" where this door was", 'W'}}));
+    EXPECT_EQ(LookOfRow(h, 8), Look({{"written? The number is", 'W'}, {" 555-0142", 'G'}, {". Maximum baud is", 'W'},
+                                     {" 2400", 'Y'}, {".", 'W'}}));
+    EXPECT_EQ(h.rowTrimmed(9), "Closing Norvika Door");
+    EXPECT_EQ(h.rowTrimmed(10), "Now Returning to BBS");
+}
+
+}  // namespace
