@@ -1,6 +1,6 @@
-#include "sysop/hot_keys.h"
 #include "startup/door.h"
 #include "startup/end_call.h"
+#include "sysop/hot_keys.h"
 
 namespace sysop {
 namespace {
@@ -17,19 +17,38 @@ private:
     int index_;
 };
 
+// Notes the presses the keyboard has seen since the last look. A key that is not armed is
+// dropped; a headless console has no sysop at it, whatever it reports.
+void NotePresses(startup::Door& door) {
+    auto& console = door.platform.console;
+    if (console.headless()) return;
+    auto& table = door.hotKeys;
+    while (auto key = console.takeHotKey()) {
+        int index = HotKeyIndex(*key);
+        if (table.armed[index] && table.handler[index]) table.pending[index] = true;
+    }
+}
+
+// The first pressed key that is not being served, or -1.
+int NextKeyToServe(const startup::HotKeyTable& table) {
+    for (int index = 0; index < startup::kHotKeyCount; ++index)
+        if (table.pending[index] && !table.held[index]) return index;
+    return -1;
+}
+
 }  // namespace
 
 int HotKeyIndex(platform::HotKey key) { return static_cast<int>(key); }
 
+// After each handler the keys are looked at again: a second press of the key just served, and the
+// keys pressed where the handler had no checkpoint, act at once.
 void KeyCheckpoint(startup::Door& door) {
-    if (door.platform.waiter.terminationRequested()) startup::ShutDown(door);
     auto& table = door.hotKeys;
-    while (auto key = door.platform.console.takeHotKey()) {
-        int index = HotKeyIndex(*key);
-        if (table.armed[index] && table.handler[index]) table.pending[index] = true;
-    }
-    for (int index = 0; index < startup::kHotKeyCount; ++index) {
-        if (!table.pending[index] || table.held[index]) continue;
+    for (;;) {
+        if (door.platform.waiter.terminationRequested()) startup::ShutDown(door);
+        NotePresses(door);
+        int index = NextKeyToServe(table);
+        if (index < 0) return;
         table.pending[index] = false;
         HeldKey held(table, index);
         table.handler[index](door);

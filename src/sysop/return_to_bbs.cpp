@@ -1,0 +1,34 @@
+#include <algorithm>
+#include <string>
+
+#include "console/output.h"
+#include "startup/door.h"
+#include "startup/end_call.h"
+#include "sysop/hot_key_handlers.h"
+
+namespace sysop {
+
+// The text the interrupted work was about to print is dropped, and no bulletin is written.
+void ReturnToBbs(startup::Door& door) {
+    using console::ConsoleColour;
+    auto& out = door.output;
+    for (int i = 0; i < 2; ++i) {
+        out.outputText.clear();
+        console::EndLine(door);
+    }
+    const std::string& board = door.state.returnToName;
+    // Centred over 37 columns; a name longer than that starts at the margin.
+    int indent = std::max(0, (37 - static_cast<int>(board.size())) / 2);
+    console::Print(door, std::string(static_cast<std::size_t>(indent), ' ') + "Sysop ", ConsoleColour::Yellow);
+    console::Print(door, "has requested that you ", ConsoleColour::Red);
+    console::Print(door, "return ", ConsoleColour::White);
+    console::Print(door, "to ", ConsoleColour::Red);
+    console::Print(door, board, ConsoleColour::Yellow);
+    console::Print(door, " . . .", ConsoleColour::Yellow);
+    console::EndLine(door);
+    out.outputText.clear();
+    console::EndLine(door);
+    startup::CloseDoor(door);
+}
+
+}  // namespace sysop

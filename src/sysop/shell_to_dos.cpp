@@ -1,0 +1,61 @@
+#include <algorithm>
+#include <string>
+
+#include "console/output.h"
+#include "startup/door.h"
+#include "startup/end_call.h"
+#include "sysop/hot_key_handlers.h"
+#include "sysop/print_on_console.h"
+
+namespace sysop {
+namespace {
+
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+constexpr int kBlue = 1;
+constexpr int kBlack = 0;
+
+void EmptyLine(startup::Door& door) {
+    door.output.outputText.clear();
+    console::EndLine(door);
+}
+
+// The one line the sysop sees above the shell's prompt, centred for the program's name.
+void ShowExitHint(startup::Door& door) {
+    auto& screen = door.screen;
+    const std::string& name = door.state.programName;
+    screen.clearRegion();
+    screen.locate(1, std::max(1, (54 - static_cast<int>(name.size())) / 2));
+    PrintOnConsole(door, " Type", kYellow, kBlue);
+    PrintOnConsole(door, " EXIT ", kWhite, kBlue);
+    PrintOnConsole(door, "to return to " + name + " ", kYellow, kBlue);
+    screen.newLine();
+}
+
+}  // namespace
+
+// The text the interrupted work was about to print is dropped. The time spent in the shell is
+// the caller's: neither the end of the call nor an input deadline moves.
+void ShellToDos(startup::Door& door) {
+    EmptyLine(door);
+    EmptyLine(door);
+    console::Print(door, "Sysop has dropped to DOS.  Please wait a sec...", console::ConsoleColour::Yellow);
+    console::EndLine(door);
+
+    ShowExitHint(door);
+    door.platform.console.present(door.screen);
+    door.platform.shell.run();
+
+    door.screen.setColour(kYellow, kBlack);
+    door.screen.clearRegion();
+    ShowStatusBar(door);
+    startup::CheckCarrier(door);
+
+    EmptyLine(door);
+    console::Print(door, "Sysop has returned from DOS, You may now continue...", console::ConsoleColour::Yellow);
+    console::EndLine(door);
+    door.output.outputText = " ";
+    console::EndLine(door);
+}
+
+}  // namespace sysop

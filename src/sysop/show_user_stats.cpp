@@ -1,0 +1,101 @@
+#include <string>
+#include <vector>
+
+#include "console/output.h"
+#include "startup/door.h"
+#include "startup/end_call.h"
+#include "sysop/hot_key_handlers.h"
+#include "sysop/print_on_console.h"
+
+namespace sysop {
+namespace {
+
+constexpr int kLightBlue = 9;
+constexpr int kLightCyan = 11;
+constexpr int kLightRed = 12;
+constexpr int kBrown = 6;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+
+// Sends straight to the caller, no colour code and no line feed, and lets it go at once.
+void TellCaller(startup::Door& door, const std::string& text) {
+    if (!console::CallerLineOpen(door)) return;
+    console::SendToCaller(door, text + "\r");
+    door.callerChannel->flush();
+}
+
+// Waits for any key of the sysop's keyboard. This is no key checkpoint: hot keys pressed here
+// act once the statistics are done. The caller's line is left out of the wait, so that bytes the
+// caller sends meanwhile, which nobody reads here, cannot wake it again and again.
+void WaitForSysopKey(startup::Door& door) {
+    auto& console = door.platform.console;
+    while (!console.takeKey()) {
+        if (door.platform.waiter.terminationRequested()) startup::ShutDown(door);
+        console.present(door.screen);
+        door.platform.waiter.wait(std::vector<int>{console.waitDescriptor()}, console.keyTimeoutMs());
+    }
+}
+
+void NewLine(startup::Door& door) { door.screen.newLine(); }
+
+void ShowSorry(startup::Door& door) {
+    NewLine(door);
+    PrintOnConsole(door, "Sorry ", kYellow);
+    PrintOnConsole(door, "--", kWhite);
+    PrintOnConsole(door, " You can only use this function with a remote user.", kLightBlue);
+    NewLine(door);
+    PrintOnConsole(door, "Press ", kLightRed);
+    PrintOnConsole(door, "any", kBrown);
+    PrintOnConsole(door, " key to continue.", kLightRed);
+    NewLine(door);
+    door.screen.setColour(kLightCyan, door.screen.background());
+    NewLine(door);
+    WaitForSysopKey(door);
+}
+
+void ShowLabelled(startup::Door& door, const std::string& label, const std::string& value, int valueColour = kWhite) {
+    PrintOnConsole(door, label, kLightCyan);
+    PrintOnConsole(door, value, valueColour);
+    NewLine(door);
+}
+
+void ShowStatistics(startup::Door& door) {
+    const auto& s = door.state;
+    // The layout the statistics name is told apart case and all, unlike at start-up.
+    bool wildcat = s.hostBbsType == "WILDCAT";
+    const std::string& graphics = s.dropFileLines[wildcat ? 6 : 20];
+    const std::string& port = s.dropFileLines[wildcat ? 29 : 1];
+
+    auto& screen = door.screen;
+    screen.clearRegion();
+    screen.locate(1, 1);
+    screen.setCursorVisible(true);
+    NewLine(door);
+    ShowLabelled(door, "Displaying user statistics for ", s.userName, kLightRed);
+    NewLine(door);
+    ShowLabelled(door, "Graphics Status: ", graphics);
+    ShowLabelled(door, "Baud Rate:", s.baudText);
+    ShowLabelled(door, "COM Port: ", port);
+    NewLine(door);
+    PrintOnConsole(door, "[Press any Key to Continue]", kLightRed);
+    WaitForSysopKey(door);
+    screen.clearRegion();
+}
+
+}  // namespace
+
+// Leaves the text the interrupted work was about to print alone: it is printed after the return.
+// Nothing here is a key checkpoint.
+void ShowUserStats(startup::Door& door) {
+    if (door.state.returnToName == "DOS") {
+        ShowSorry(door);
+        return;
+    }
+    for (const char* text : {" ", " ", "Please wait while the sysop performs a needed task.", " "}) TellCaller(door, text);
+    ShowStatistics(door);
+    TellCaller(door, "\x07Sysop has finished.  The " + door.state.programName + " will now resume.");
+    console::ConsolePrint(door, door.state.programName + " has sucessfully resumed.");
+    NewLine(door);
+}
+
+}  // namespace sysop
