@@ -25,8 +25,9 @@ bool IsBoxDrawing(const std::string& character) {
 
 // Waits until the whole title screen is there: curses draws from the top down, the minutes figure last.
 testing::AssertionResult WaitForTitle(PtyTerminal& door) {
-    if (door.waitFor([&] { return door.rowTrimmed(14).find(kPrompt) != std::string::npos && door.rowTrimmed(24) != ""; }))
-        return testing::AssertionSuccess();
+    bool drawn = door.waitFor(
+        [&] { return door.rowTrimmed(14).find(kPrompt) != std::string::npos && door.rowTrimmed(24) != ""; });
+    if (drawn) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "no title screen:\n" << door.screenText();
 }
 
