@@ -31,6 +31,8 @@ struct InformationCase {
     std::string shown;
 };
 
+void PrintTo(const InformationCase& information, std::ostream* out) { *out << information.option; }
+
 class InformationOption : public testing::TestWithParam<InformationCase> {};
 
 TEST_P(InformationOption, PrintsAndEndsWithStatusZeroTouchingNoFile) {

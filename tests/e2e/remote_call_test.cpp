@@ -57,6 +57,8 @@ struct GraphicsCase {
     bool colour;
 };
 
+void PrintTo(const GraphicsCase& graphics, std::ostream* out) { *out << "graphics line " << graphics.graphicsLine; }
+
 class CallerTitleScreen : public RemoteCall, public testing::WithParamInterface<GraphicsCase> {};
 
 TEST_P(CallerTitleScreen, ReachesTheCallerPieceByPieceWithCrLfLineEnds) {
