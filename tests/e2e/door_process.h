@@ -1,0 +1,67 @@
+#pragma once
+// The door as a child process: what it is started with, and its life, which never outlasts the test.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/wait_until.h"
+
+namespace e2e {
+
+// Variables to set, or to unset when without a value, over the test's own environment.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// The locale the sysop's terminal runs in.
+inline const std::string kUtf8Locale = "C.UTF-8";
+inline const std::string kPlainLocale = "C";
+
+// Everything the door's process is started with, made ready before the fork so that the child only
+// changes directory and executes.
+class DoorCommand {
+public:
+    DoorCommand(const std::vector<std::string>& arguments, const Environment& environment,
+                const std::filesystem::path& workingDirectory, const std::string& locale);
+    [[noreturn]] void execute() const;
+
+private:
+    std::string directory_;
+    std::vector<std::string> argumentTexts_;
+    std::vector<std::string> environmentTexts_;
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
+};
+
+// A started door: killed with its process group and reaped when the object goes.
+class DoorProcess {
+public:
+    DoorProcess() = default;
+    ~DoorProcess();
+    DoorProcess(const DoorProcess&) = delete;
+    DoorProcess& operator=(const DoorProcess&) = delete;
+
+    void adopt(pid_t pid) { pid_ = pid; }
+    // Kills it, should it still run, and reaps it.
+    void stop();
+    bool started() const { return pid_ > 0; }
+    // Whether it has ended; reaps it without waiting.
+    bool ended();
+    // Its exit status; a death by signal as 128 plus the signal's number, as the shell gives it.
+    std::optional<int> status() const { return status_; }
+    std::optional<std::chrono::steady_clock::time_point> endedAt() const { return endedAt_; }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::optional<std::chrono::steady_clock::time_point> endedAt_;
+};
+
+// Writes all of the bytes to a non-blocking descriptor, waiting while it is full; false when the far
+// side has gone or has read nothing for the whole patience.
+bool WriteAll(int descriptor, const std::string& bytes);
+
+}  // namespace e2e
