@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/door_build.h"
 #include "e2e/pty_terminal.h"
 
 namespace e2e {
@@ -51,7 +50,6 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, InformationOption,
 class LocalInAnyCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(LocalInAnyCase, ShowsTheTitleScreen) {
-    E2E_NEEDS_CONSOLE();
     PtyTerminal door;
     door.start({GetParam()});
     EXPECT_TRUE(door.waitForText("--> Press [ENTER] to continue <--")) << door.screenText();

@@ -8,7 +8,6 @@
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"
-#include "e2e/door_build.h"
 #include "e2e/pty_terminal.h"
 #include "e2e/temporary_directory.h"
 
@@ -55,7 +54,6 @@ TEST_F(MissingDropFile, AppendsOneDatedLineToDoorErrAndEndsWithStatusOne) {
 }
 
 TEST_F(MissingDropFile, ShowsFileNotFoundAndClosesTheDoor) {
-    E2E_NEEDS_CONSOLE();
     ASSERT_EQ(door.waitForExit(), 1) << door.screenText();
     std::string screen = door.screenText();
     EXPECT_NE(screen.find("File not found\n\n\nClosing Norvika Door\nNow Returning to BBS\n"), std::string::npos)

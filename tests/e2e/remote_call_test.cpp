@@ -8,7 +8,6 @@
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"
 #include "e2e/caller_title_screen.h"
-#include "e2e/door_build.h"
 #include "e2e/line_modes.h"
 #include "e2e/pty_terminal.h"
 #include "e2e/temporary_directory.h"
@@ -25,7 +24,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
 class RemoteCall : public testing::Test {
 protected:
     void SetUp() override {
-        E2E_NEEDS_SERIAL_DRIVER();
         door.alsoRead(line);
         foundModes = line.modes();
     }
@@ -108,7 +106,6 @@ TEST_F(RemoteCall, HangingUpEndsTheCallWithinASecond) {
 class CarrierScreen : public RemoteCall, public testing::WithParamInterface<std::string> {};
 
 TEST_P(CarrierScreen, TellsTheSysopCentredOnRowFiveInLightRed) {
-    E2E_NEEDS_CONSOLE();
     const std::string& name = GetParam();
     start({}, name);
     ASSERT_TRUE(waitForTitle()) << failure();

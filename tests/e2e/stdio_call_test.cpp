@@ -8,7 +8,6 @@
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"
 #include "e2e/caller_title_screen.h"
-#include "e2e/door_build.h"
 #include "e2e/line_modes.h"
 #include "e2e/stdio_door.h"
 #include "e2e/temporary_directory.h"
@@ -29,7 +28,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
 class StdioCall : public testing::Test {
 protected:
     void SetUp() override {
-        E2E_NEEDS_SERIAL_DRIVER();
         foundModes = line.modes();
     }
 

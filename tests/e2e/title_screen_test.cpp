@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "e2e/door_build.h"
 #include "e2e/pty_terminal.h"
 
 namespace e2e {
@@ -41,7 +40,6 @@ struct TitleCell {
 class TitleScreen : public testing::Test {
 protected:
     void SetUp() override {
-        E2E_NEEDS_CONSOLE();
         door.start({"LOCAL"});
         ASSERT_TRUE(WaitForTitle(door));
     }
@@ -113,7 +111,6 @@ TEST_F(TitleScreen, EnterLeadsOnFromTheTitle) {
 
 // In a locale without UTF-8 the terminal gets no byte above 127, and every character still takes its cell.
 TEST(TitleScreenInPlainLocale, UsesAsciiLookAlikes) {
-    E2E_NEEDS_CONSOLE();
     PtyTerminal door;
     door.start({"LOCAL"}, {}, kPlainLocale);
     ASSERT_TRUE(WaitForTitle(door));
