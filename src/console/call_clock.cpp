@@ -1,8 +1,8 @@
 #include "console/call_clock.h"
 
-#include <cctype>
 #include <cmath>
 
+#include "console/door_text.h"
 #include "console/output.h"
 #include "startup/door.h"
 #include "startup/end_call.h"
@@ -21,26 +21,6 @@ bool TimeChecksActive(const startup::Door& door) {
 }
 
 }  // namespace
-
-std::string NumberText(long long value) {
-    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
-}
-
-double NumericValue(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    double value = 0;
-    bool any = false;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        any = true;
-        if (value > 1e15) break;
-    }
-    if (!any) return 0;
-    return negative ? -value : value;
-}
 
 double SecondsSinceMidnight(startup::Door& door) {
     std::string t = door.platform.clock.timeText();

@@ -1,22 +1,18 @@
 #include "directory/answer.h"
 
+#include "console/door_text.h"
 #include "console/output.h"
 #include "console/prompts.h"
 #include "startup/door.h"
 
 namespace directory {
 
+using console::UpperCase;
+
 void Ask(startup::Door& door, std::string_view prompt, console::ConsoleColour colour) {
     console::Print(door, prompt, colour);
     console::Print(door, "", console::ConsoleColour::White);
     console::ReadLine(door);
-}
-
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
 }
 
 std::string WholeAnswer(const startup::Door& door) { return UpperCase(door.input.inputLine); }

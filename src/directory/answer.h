@@ -12,8 +12,6 @@ namespace directory {
 // Prints the prompt in its colour, echoes the typing in White and reads the answer into inputLine.
 void Ask(startup::Door& door, std::string_view prompt, console::ConsoleColour colour);
 
-// Upper case as the door compares answers: the letters a to z only, every other byte as it is.
-std::string UpperCase(std::string_view text);
 // The whole answer, upper-cased.
 std::string WholeAnswer(const startup::Door& door);
 // The first character of the answer, upper-cased; 0 for an empty answer.

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "console/door_text.h"
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
@@ -60,7 +61,7 @@ void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi
 void WriteBulletins(startup::Door& door) {
     DirectoryFile directoryFile = OpenDirectory();
     auto& state = door.state;
-    if (UpperCase(state.commandArg) == "LOCAL") {
+    if (console::UpperCase(state.commandArg) == "LOCAL") {
         state.plainBulletinPath = "NORVIKA.BBS";
         state.ansiBulletinPath = "NORVIKA.SCR";
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/door_text.h"
 #include "console/output.h"
 #include "console/prompts.h"
 #include "directory/answer.h"
@@ -22,7 +23,7 @@ constexpr std::size_t kAreaCodeLength = 3;
 
 // Whether the upper-cased search text appears anywhere in the field, trailing blanks included.
 bool Contains(std::string_view field, const std::string& text) {
-    std::string value = UpperCase(field);
+    std::string value = console::UpperCase(field);
     for (std::size_t start = 0; start < value.size(); ++start)
         if (std::string_view(value).substr(start, text.size()) == text) return true;
     return false;

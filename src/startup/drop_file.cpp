@@ -1,8 +1,7 @@
 #include "startup/drop_file.h"
 
-#include <algorithm>
-#include <cctype>
 
+#include "console/door_text.h"
 #include "console/call_clock.h"
 #include "console/console_colour.h"
 #include "failure/run_time_error.h"
@@ -11,11 +10,6 @@
 
 namespace startup {
 namespace {
-
-std::string UpperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 // Which lines of the drop file hold what, in each layout.
 struct DropFileLayout {
@@ -52,7 +46,7 @@ std::string CallerRateText(const DoorState& s, bool wildcat) {
 
 void ReadDropFile(Door& door) {
     auto& s = door.state;
-    bool wildcat = UpperCase(s.hostBbsType) == "WILDCAT";
+    bool wildcat = console::UpperCase(s.hostBbsType) == "WILDCAT";
     const DropFileLayout& layout = wildcat ? kWildcat : kDoorSys;
 
     std::vector<std::string> lines = platform::ReadTextLines(s.dropFilePath, kDropFileLineCount);
@@ -73,7 +67,7 @@ void ReadDropFile(Door& door) {
     s.modemStatusPort = com1 ? 0x3FE : 0x2FE;
 
     std::string rate = CallerRateText(s, wildcat);
-    if (s.lockedSpeed.empty() || UpperCase(s.lockedSpeed) == "NONE") s.lockedSpeed = rate;
+    if (s.lockedSpeed.empty() || console::UpperCase(s.lockedSpeed) == "NONE") s.lockedSpeed = rate;
 
     const std::string& graphics = s.dropFileLines[layout.graphics];
     if (graphics == layout.colourOn) console::SetAnsiCodes(door);

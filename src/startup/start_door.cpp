@@ -1,8 +1,8 @@
 #include "startup/start_door.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "console/door_text.h"
 #include "console/call_clock.h"
 #include "console/output.h"
 #include "console/prompts.h"
@@ -15,11 +15,6 @@
 
 namespace startup {
 namespace {
-
-std::string UpperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 // Gives a failure of this stretch of start-up its location code, unless it has one.
 template <typename Steps>
@@ -58,7 +53,7 @@ std::string CommandTail(int argc, const char* const argv[]) {
 void StartDoor(Door& door, const std::string& commandTail) {
     auto& s = door.state;
     door.screen.clearAll();
-    s.commandArg = UpperCase(commandTail);
+    s.commandArg = console::UpperCase(commandTail);
     if (s.commandArg.empty()) {
         console::ConsolePrint(door, "NO CONFIGURATION FILE GIVEN");
         door.screen.newLine();

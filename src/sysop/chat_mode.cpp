@@ -1,8 +1,7 @@
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 
+#include "console/door_text.h"
 #include "console/call_clock.h"
 #include "console/output.h"
 #include "console/prompts.h"
@@ -25,11 +24,6 @@ constexpr int kBlack = 0;
 void EmptyLine(startup::Door& door) {
     door.output.outputText.clear();
     console::EndLine(door);
-}
-
-std::string UpperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
 }
 
 // Chat text goes to the caller raw and at once: no colour code, no line end, no checks.
@@ -62,7 +56,7 @@ void Announce(startup::Door& door) {
     PrintOnConsole(door, "ESC ", 14);
     PrintOnConsole(door, "to exit.", 15);
     door.screen.newLine();
-    console::Print(door, "Hello, " + UpperCase(door.state.userName), ConsoleColour::Cyan);
+    console::Print(door, "Hello, " + console::UpperCase(door.state.userName), ConsoleColour::Cyan);
     console::EndLine(door);
     console::EndLine(door);
     door.screen.setColour(kChatTextColour, kBlack);
