@@ -119,6 +119,11 @@ void EndLine(startup::Door& door) {
     out.suppressLineEnd = false;
 }
 
+void EmptyLine(startup::Door& door) {
+    door.output.outputText.clear();
+    EndLine(door);
+}
+
 void ShowNotice(startup::Door& door) {
     sysop::KeyCheckpoint(door);
     ConsolePrint(door, door.output.noticeText);

@@ -11,6 +11,8 @@ namespace console {
 
 void PrintColoured(startup::Door& door, ConsoleColour colour);
 void EndLine(startup::Door& door);
+// An empty line: outputText emptied, then EndLine.
+void EmptyLine(startup::Door& door);
 void ClearScreen(startup::Door& door);
 void ShowNotice(startup::Door& door);
 void FlushOutput(startup::Door& door);

@@ -5,6 +5,7 @@
 #include "console/call_clock.h"
 #include "console/output.h"
 #include "console/prompts.h"
+#include "platform/pc_colours.h"
 #include "startup/door.h"
 #include "startup/end_call.h"
 #include "sysop/hot_key_handlers.h"
@@ -14,17 +15,13 @@
 namespace sysop {
 namespace {
 
+using namespace platform;  // the PC colour numbers
+
 constexpr char kBackspace = 8;
 constexpr char kCarriageReturn = 13;
 constexpr char kEscape = 27;
 constexpr double kInputSecondsAfterChat = 240;
 constexpr int kChatTextColour = 11;
-constexpr int kBlack = 0;
-
-void EmptyLine(startup::Door& door) {
-    door.output.outputText.clear();
-    console::EndLine(door);
-}
 
 // Chat text goes to the caller raw and at once: no colour code, no line end, no checks.
 void SendRaw(startup::Door& door, const std::string& bytes) {
@@ -48,8 +45,8 @@ void Pass(startup::Door& door, const std::string& text) {
 void Announce(startup::Door& door) {
     using console::ConsoleColour;
     door.output.suppressLineEnd = false;
-    EmptyLine(door);
-    EmptyLine(door);
+    console::EmptyLine(door);
+    console::EmptyLine(door);
     console::Print(door, "[Now in Chat Mode]", ConsoleColour::Green);
     console::EndLine(door);
     PrintOnConsole(door, "Sysop, press ", 15);
@@ -102,7 +99,7 @@ void ChatMode(startup::Door& door) {
     double now = console::SecondsSinceMidnight(door);
     door.state.callEndsAt = static_cast<float>(now + chatTimeLeft);
     door.input.inputDeadline = now + kInputSecondsAfterChat;
-    EmptyLine(door);
+    console::EmptyLine(door);
     door.input.inputLine.clear();
     console::Print(door, "[Chat Mode Ended]", console::ConsoleColour::Green);
     console::EndLine(door);

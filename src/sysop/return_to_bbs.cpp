@@ -11,11 +11,8 @@ namespace sysop {
 // The text the interrupted work was about to print is dropped, and no bulletin is written.
 void ReturnToBbs(startup::Door& door) {
     using console::ConsoleColour;
-    auto& out = door.output;
-    for (int i = 0; i < 2; ++i) {
-        out.outputText.clear();
-        console::EndLine(door);
-    }
+    console::EmptyLine(door);
+    console::EmptyLine(door);
     const std::string& board = door.state.returnToName;
     // Centred over 37 columns; a name longer than that starts at the margin.
     int indent = std::max(0, (37 - static_cast<int>(board.size())) / 2);
@@ -26,8 +23,7 @@ void ReturnToBbs(startup::Door& door) {
     console::Print(door, board, ConsoleColour::Yellow);
     console::Print(door, " . . .", ConsoleColour::Yellow);
     console::EndLine(door);
-    out.outputText.clear();
-    console::EndLine(door);
+    console::EmptyLine(door);
     startup::CloseDoor(door);
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "console/output.h"
+#include "platform/pc_colours.h"
 #include "startup/door.h"
 #include "startup/end_call.h"
 #include "sysop/hot_key_handlers.h"
@@ -10,15 +11,7 @@
 namespace sysop {
 namespace {
 
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
-constexpr int kBlue = 1;
-constexpr int kBlack = 0;
-
-void EmptyLine(startup::Door& door) {
-    door.output.outputText.clear();
-    console::EndLine(door);
-}
+using namespace platform;  // the PC colour numbers
 
 // The one line the sysop sees above the shell's prompt, centred for the program's name.
 void ShowExitHint(startup::Door& door) {
@@ -37,8 +30,8 @@ void ShowExitHint(startup::Door& door) {
 // The text the interrupted work was about to print is dropped. The time spent in the shell is
 // the caller's: neither the end of the call nor an input deadline moves.
 void ShellToDos(startup::Door& door) {
-    EmptyLine(door);
-    EmptyLine(door);
+    console::EmptyLine(door);
+    console::EmptyLine(door);
     console::Print(door, "Sysop has dropped to DOS.  Please wait a sec...", console::ConsoleColour::Yellow);
     console::EndLine(door);
 
@@ -51,7 +44,7 @@ void ShellToDos(startup::Door& door) {
     ShowStatusBar(door);
     startup::CheckCarrier(door);
 
-    EmptyLine(door);
+    console::EmptyLine(door);
     console::Print(door, "Sysop has returned from DOS, You may now continue...", console::ConsoleColour::Yellow);
     console::EndLine(door);
     door.output.outputText = " ";

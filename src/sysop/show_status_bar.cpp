@@ -4,18 +4,19 @@
 
 #include "console/call_clock.h"
 #include "console/output.h"
+#include "platform/pc_colours.h"
 #include "startup/door.h"
 #include "sysop/hot_key_handlers.h"
 
 namespace sysop {
 namespace {
 
+using namespace platform;  // the PC colour numbers
+
 constexpr int kBarRow = 24;
 constexpr int kLegendRow = 25;
 constexpr int kLastScrollingRow = 23;
 constexpr int kBarWidth = 79;
-constexpr int kBlack = 0;
-constexpr int kWhite = 15;
 
 constexpr int kNameColumn = 2;
 constexpr int kRateColumn = 60;

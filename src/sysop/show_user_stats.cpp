@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "console/output.h"
+#include "platform/pc_colours.h"
 #include "startup/door.h"
 #include "startup/end_call.h"
 #include "sysop/hot_key_handlers.h"
@@ -10,12 +11,7 @@
 namespace sysop {
 namespace {
 
-constexpr int kLightBlue = 9;
-constexpr int kLightCyan = 11;
-constexpr int kLightRed = 12;
-constexpr int kBrown = 6;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
+using namespace platform;  // the PC colour numbers
 
 // Sends straight to the caller, no colour code and no line feed, and lets it go at once.
 void TellCaller(startup::Door& door, const std::string& text) {
