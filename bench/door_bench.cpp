@@ -1,62 +1,50 @@
 // The door's figures, each measured in this run beside its goal: `make bench`.
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <exception>
 #include <string>
-#include <thread>
 
-#include "pty_child.h"
+#include "measurements.h"
+#include "remote_call.h"
+#include "table.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-struct Figure {
-    std::string what;
-    double measured;
-    double goal;
-    std::string unit;
-};
+const char* only = nullptr;  // a measurement's name on the command line runs that one alone
 
-void PrintRow(const Figure& f) {
-    std::printf("| %-52s | %12.4f | %10.4f | %-10s | %6.2f |\n", f.what.c_str(), f.measured, f.goal, f.unit.c_str(),
-                f.goal > 0 ? f.measured / f.goal : 0.0);
-}
-
-fs::path ScratchDirectory(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("norvika-bench-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-// One local door waiting at the title screen's prompt for ten seconds.
-void IdleAtPrompt(std::vector<Figure>& figures) {
-    fs::path dir = ScratchDirectory("idle");
-    bench::PtyChild door(DOOR_EXECUTABLE, {"LOCAL"}, dir.string());
-    door.waitFor("continue", 5000);
-    door.drain(500);
-    bench::ProcessCost before = bench::CostOf(door.pid());
-    const double seconds = 10;
-    door.drain(static_cast<int>(seconds * 1000));
-    bench::ProcessCost after = bench::CostOf(door.pid());
-    double share = 100.0 * static_cast<double>(after.cpuNs - before.cpuNs) / (seconds * 1e9);
-    double wakeups = static_cast<double>(after.switches - before.switches) / seconds;
-    figures.push_back({"idle door at a prompt: CPU share of one core", share, 0.01, "%"});
-    figures.push_back({"idle door at a prompt: wake-ups", wakeups, 1.0, "per second"});
-    figures.push_back({"peak resident memory of one door", static_cast<double>(after.residentPeakKiB) / 1024, 4.0, "MiB"});
-    fs::remove_all(dir);
+// Runs one measurement; one that breaks off leaves a FAILED row and the others still run.
+void Run(bench::Table& table, const char* name, void (*measure)(bench::Table&)) {
+    if (only && std::string(only) != name) return;
+    std::fprintf(stderr, "measuring: %s ...\n", name);
+    auto start = Clock::now();
+    try {
+        measure(table);
+    } catch (const std::exception& failure) {
+        table.fail(name, failure.what());
+    }
+    char text[120];
+    std::snprintf(text, sizeof text, "%s took %.1f s", name, std::chrono::duration<double>(Clock::now() - start).count());
+    table.note(text);
 }
 
 }  // namespace
 
-int main() {
-    std::vector<Figure> figures;
-    IdleAtPrompt(figures);
-    std::printf("| %-52s | %12s | %10s | %-10s | %6s |\n", "figure", "measured", "goal", "unit", "ratio");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(14, '-').c_str(),
-                std::string(12, '-').c_str(), std::string(12, '-').c_str(), std::string(8, '-').c_str());
-    for (const Figure& f : figures) PrintRow(f);
+int main(int argc, char** argv) {
+    if (argc > 1) only = argv[1];
+    auto start = Clock::now();
+    bench::Table table;
+    Run(table, "idle doors", bench::MeasureIdleDoors);
+    Run(table, "echo latency", bench::MeasureEchoLatency);
+    Run(table, "start-up", bench::MeasureStartUp);
+    Run(table, "main-menu writes", bench::MeasureMenuWrites);
+    Run(table, "soak", bench::MeasureSoak);
+    Run(table, "many nodes", bench::MeasureManyNodes);
+
+    std::printf("%s\n\n", bench::MachineDescription().c_str());
+    table.print();
+    std::printf("whole run: %.1f s; figures off their goal or failed: %d\n",
+                std::chrono::duration<double>(Clock::now() - start).count(), table.misses());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "pty_child.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -10,8 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace bench {
 
@@ -21,6 +20,8 @@ PtyChild::PtyChild(const std::string& program, const std::vector<std::string>& a
     size.ws_row = 25;
     size.ws_col = 80;
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    // Doors started later must not hold this terminal open.
+    if (pid_ > 0) ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     if (pid_ == 0) {
         if (::chdir(directory.c_str()) != 0) _exit(127);
         ::setenv("TERM", "xterm-256color", 1);
@@ -85,23 +86,6 @@ int PtyChild::wait(int ms) {
         if (std::chrono::steady_clock::now() >= end) return -1;
         drain(10);
     }
-}
-
-ProcessCost CostOf(pid_t pid) {
-    ProcessCost cost;
-    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
-    sched >> cost.cpuNs;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        std::istringstream fields(line);
-        std::string key;
-        unsigned long long value = 0;
-        fields >> key >> value;
-        if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") cost.switches += value;
-        if (key == "VmHWM:") cost.residentPeakKiB = value;
-    }
-    return cost;
 }
 
 }  // namespace bench

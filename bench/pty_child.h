@@ -33,12 +33,4 @@ private:
     std::string seen_;
 };
 
-// CPU time in nanoseconds and context switches of a running process, from /proc.
-struct ProcessCost {
-    unsigned long long cpuNs = 0;
-    unsigned long long switches = 0;
-    unsigned long long residentPeakKiB = 0;
-};
-ProcessCost CostOf(pid_t pid);
-
 }  // namespace bench

@@ -1,0 +1,20 @@
+#pragma once
+// The measurements of `make bench`, each adding its rows to the table.
+#include "table.h"
+
+namespace bench {
+
+// A local door, a remote door and 64 remote doors waiting at a prompt for ten seconds.
+void MeasureIdleDoors(Table& table);
+// Keystroke to echo for a caller on a pty, beside a plain program that echoes a pty.
+void MeasureEchoLatency(Table& table);
+// Start-up to the caller's first byte, beside starting /bin/true.
+void MeasureStartUp(Table& table);
+// Write calls to the caller's line for one main-menu screen.
+void MeasureMenuWrites(Table& table);
+// A caller going round the menus 10,000 times.
+void MeasureSoak(Table& table);
+// Sixteen nodes adding to one directory at once; a node exporting while others add.
+void MeasureManyNodes(Table& table);
+
+}  // namespace bench
