@@ -290,12 +290,16 @@ std::uint8_t SerialLine::readOne() {
 
 // A hang-up shows as POLLHUP or POLLERR (a pty whose master closed, a pipe), POLLRDHUP (a socket
 // whose far side shut down) or, after the bytes still on the way, as the end of the file.
+// One poll looks at every descriptor; the line is read only when it has something (bytes, or
+// the end of the file), which keeps the carrier test after every printed piece cheap.
 bool SerialLine::noticeHangUp() {
-    receive();
-    for (int fd : descriptors()) {
-        pollfd p{fd, POLLRDHUP, 0};
-        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL))) loseCaller();
-    }
+    pollfd looks[2];
+    nfds_t count = 0;
+    for (int fd : descriptors()) looks[count++] = pollfd{fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(looks, count, 0) <= 0) return hungUp_;
+    if (looks[0].revents & (POLLIN | POLLHUP)) receive();
+    for (nfds_t i = 0; i < count; ++i)
+        if (looks[i].revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) loseCaller();
     return hungUp_;
 }
 
