@@ -228,6 +228,7 @@ struct CursesConsole::Terminal {
     void drawCell(int row, int column, const Cell& cell);
     void placeCursor(const TextScreen& screen);
     std::string belowFrame() const;
+    std::string atDoorsCursor() const;
     void leaveAlternateScreen();
 };
 
@@ -298,6 +299,14 @@ std::string CursesConsole::Terminal::belowFrame() const {
     if (address.empty()) return "\r\n";
     if (kScreenRows < LINES) return tiparm(address.c_str(), kScreenRows, 0);
     return std::string(tiparm(address.c_str(), LINES - 1, 0)) + "\r\n";
+}
+
+// Where the door's own cursor is, for handing the terminal to the shell: its output starts there,
+// under what the door printed last (the hint how to come back), and nothing is scrolled away.
+std::string CursesConsole::Terminal::atDoorsCursor() const {
+    std::string address = Capability("cup");
+    if (address.empty() || !drawn || drawn->row() > LINES || drawn->column() > COLS) return belowFrame();
+    return tiparm(address.c_str(), drawn->row() - 1, drawn->column() - 1);
 }
 
 CursesConsole::CursesConsole() = default;
@@ -433,7 +442,7 @@ void CursesConsole::suspend() {
     def_prog_mode();
     endwin();
     ::tcsetattr(terminal_->fd, TCSANOW, &terminal_->found);
-    WriteAll(terminal_->fd, terminal_->belowFrame());
+    WriteAll(terminal_->fd, terminal_->atDoorsCursor());
     state_ = State::Suspended;
 }
 

@@ -119,6 +119,9 @@ TEST_F(LocalSysopKeys, AltDGivesTheSysopAnInteractiveShellUntilExit) {
     door.send(kAltD);
     // Typing waits for the shell's own prompt: keys sent earlier would reach the door instead.
     ASSERT_TRUE(door.waitForText("sysop-shell$")) << door.screenText();
+    // The hint how to come back stays above the shell's prompt.
+    EXPECT_EQ(door.rowTrimmed(1), "                     Type EXIT to return to Norvika Door") << door.screenText();
+    EXPECT_EQ(door.rowTrimmed(2), "sysop-shell$") << door.screenText();
 
     door.send("echo MARK\r");
     ASSERT_TRUE(door.waitFor([&] { return RowShowing(door, "MARK") > 0; })) << door.screenText();
