@@ -38,13 +38,18 @@ std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxL
     bool inLine = false;       // bytes seen since the last line end
     bool afterCr = false;      // a CR was the last line end: an LF right after it belongs to it
     char buffer[8192];
-    while (lines.size() < maxLines) {
+    // A file is read up to a bound: a drop file path that names a device such as /dev/zero, or a
+    // file of gigabytes without a line end, must not keep the door reading for ever.
+    constexpr std::size_t kLongestFile = 16u << 20;
+    std::size_t total = 0;
+    while (lines.size() < maxLines && total < kLongestFile) {
         ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
             Fail(path, errno);
         }
         if (got == 0) break;
+        total += static_cast<std::size_t>(got);
         for (ssize_t i = 0; i < got && lines.size() < maxLines; ++i) {
             char c = buffer[i];
             if (c == 26) goto end_of_file;

@@ -133,6 +133,14 @@ TEST(DropFile, KeepsThirtyFiveLinesAndCopesWithHugeOrBinaryLines) {
     EXPECT_EQ(h.lines.record->portText, "COM1:2400,N,8,1,CS,DS,CD");
 }
 
+TEST(DropFile, ADeviceThatNeverEndsIsReadOnlyUpToABound) {
+    DoorHarness h;
+    h.directory.write("door.cfg", "Home\n\n\n/dev/zero\nGAP\np\na\nNONE\n");
+    h.run("door.cfg");  // returns: the zeros make one long line 1, and no further lines
+    EXPECT_EQ(h.door.state.dropFileLines[1].size(), 65536u);
+    EXPECT_EQ(h.door.state.dropFileLines[2], "");
+}
+
 TEST(DropFile, LastLineWithoutLineEndAndDosEndOfFileMark) {
     DoorHarness h;
     h.directory.write("door.cfg", "Home\r\n\r\n\r\ndrop.txt\r\nGAP\r\np\r\na\r\nNONE");
