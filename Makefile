@@ -2,6 +2,7 @@
 BUILD    ?= build
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+MAKEFLAGS += --no-print-directory
 PACKAGES := cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
 
 .PHONY: all deps build local check fuzz bench install clean
