@@ -351,6 +351,11 @@ void CursesConsole::attach() {
     }
     if (terminal->screen == nullptr) {
         ::tcsetattr(fd, TCSANOW, &terminal->found);
+        // The sysop at this terminal would otherwise see nothing at all and not know why.
+        const char* type = std::getenv("TERM");
+        std::string why = std::string("Norvika Door: the terminal type \"") + (type ? type : "") +
+                          "\" is not known here; the console is not shown.\r\n";
+        WriteAll(fd, why);
         return;
     }
     set_term(terminal->screen);
