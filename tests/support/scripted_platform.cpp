@@ -14,7 +14,7 @@ std::optional<std::string> ScriptedConsole::takeKey() {
 }
 
 std::optional<platform::HotKey> ScriptedConsole::takeHotKey() {
-    if (hotKeys.empty()) return std::nullopt;
+    if (hotKeys.empty()) return pressWhen ? pressWhen() : std::nullopt;
     platform::HotKey key = hotKeys.front();
     hotKeys.pop_front();
     return key;

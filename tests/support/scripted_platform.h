@@ -27,6 +27,9 @@ public:
 
     std::deque<std::string> keys;
     std::deque<platform::HotKey> hotKeys;
+    // Asked at every look for a hot key when none is queued: lets a test press a key at the
+    // moment the door reaches a given point of its output.
+    std::function<std::optional<platform::HotKey>()> pressWhen;
     platform::TextScreen presented;
     int presentCount = 0;
     int suspendCount = 0;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "directory/directory_fixtures.h"
 #include "support/door_harness.h"
 
 namespace {
@@ -77,6 +78,31 @@ TEST(ShellToDos, KeyPressedDuringOutputActsBeforeTheNextPieceAndTheOutputGoesOn)
     EXPECT_EQ(h.rowTrimmed(11), std::string(24, ' ') + std::string(4, '\xC4') + " Version 3.2 " + std::string(14, '\xC4'));
     EXPECT_EQ(h.rowTrimmed(14), "                       --> Press [ENTER] to continue <--");
     EXPECT_EQ(h.rowTrimmed(25), kLegend);
+}
+
+TEST(ShellToDos, PressedInTheMiddleOfAListingLosesThePieceAboutToBePrintedAndTheListingGoesOn) {
+    DoorHarness h;
+    directory_testing::WriteDirectory(h.directory, directory_testing::NumberedBoards(2));
+    const directory_testing::Board first = directory_testing::NumberedBoard(1);
+    bool pressed = false;
+    // Alt+D as the board's name is about to follow "BBS: " on the listing's first line.
+    h.console.pressWhen = [&]() -> std::optional<HotKey> {
+        if (pressed || h.rowTrimmed(1) != "BBS:") return std::nullopt;
+        pressed = true;
+        return HotKey::AltD;
+    };
+    h.callerSends("\r").callerSends("v\r");
+    EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
+    ASSERT_EQ(h.shell.runs, 1);
+    const std::string& sent = h.callerBytes();
+    std::size_t listing = sent.find("BBS: ");
+    ASSERT_NE(listing, std::string::npos);
+    // The handler's two line ends close the line begun and leave one empty line before its message.
+    EXPECT_EQ(sent.substr(listing).rfind("BBS: \r\n\r\nSysop has dropped to DOS.  Please wait a sec...\r\n", 0), 0u);
+    std::size_t back = sent.find("Sysop has returned from DOS, You may now continue...\r\n \r\n     PHONE: ");
+    EXPECT_NE(back, std::string::npos);
+    EXPECT_EQ(sent.find(first.name), std::string::npos);  // the piece that was waiting is never shown
+    EXPECT_NE(sent.find(directory_testing::NumberedBoard(2).name), std::string::npos);  // the listing goes on
 }
 
 TEST(ShellToDos, CharacterWaitingInTheOutputTextIsDropped) {
