@@ -39,7 +39,20 @@ BulletinFile::BulletinFile(std::string path) : path_(std::move(path)) {
     if (path_.empty() || path_.find('\0') != std::string::npos)
         throw failure::RunTimeError(failure::kBadFileName, path_);
     path_ = ThroughLinks(path_);
-    temporaryPath_ = path_ + ".tmp" + std::to_string(::getpid());
+    struct stat old {};
+    bool exists = ::stat(path_.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        // A device or a pipe (/dev/null, a FIFO a script reads) cannot be replaced by renaming:
+        // it is written in place, as it is. Nobody waiting on a pipe is no reason to wait.
+        inPlace_ = true;
+        descriptor_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor_ < 0) Fail(path_, errno);
+        ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
+        return;
+    }
+    // Each bulletin of this door has a temporary name of its own, even when both paths are one.
+    static int made = 0;
+    temporaryPath_ = path_ + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(made++);
     descriptor_ = CreateExclusive(temporaryPath_);
     if (descriptor_ < 0 && errno == EEXIST) {
         // Left by an earlier door that had our process number and died mid-export: no living
@@ -50,8 +63,7 @@ BulletinFile::BulletinFile(std::string path) : path_(std::move(path)) {
     if (descriptor_ < 0) Fail(path_, errno);
     temporaryExists_ = true;
     // The new bulletin keeps the permissions the sysop gave the old one.
-    struct stat old {};
-    if (::stat(path_.c_str(), &old) == 0) ::fchmod(descriptor_, old.st_mode & 07777);
+    if (exists) ::fchmod(descriptor_, old.st_mode & 07777);
 }
 
 BulletinFile::~BulletinFile() {
@@ -73,13 +85,14 @@ void BulletinFile::complete() {
         if (put == 0) Fail(path_, ENOSPC);
         done += static_cast<std::size_t>(put);
     }
-    if (::fsync(descriptor_) != 0) Fail(path_, errno);
+    if (!inPlace_ && ::fsync(descriptor_) != 0) Fail(path_, errno);
     int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0) Fail(path_, errno);
 }
 
 void BulletinFile::replaceOld() {
+    if (inPlace_) return;
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
     temporaryExists_ = false;
 }

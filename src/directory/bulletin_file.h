@@ -8,7 +8,8 @@ namespace directory {
 
 class BulletinFile {
 public:
-    // Creates the temporary file "<path>.tmp<pid>" in the bulletin's directory.
+    // Creates the temporary file "<path>.tmp<pid>.<n>" in the bulletin's directory; a path that
+    // names a device or a pipe is written in place instead.
     explicit BulletinFile(std::string path);
     // Unless the bulletin was put in place, the temporary file goes.
     ~BulletinFile();
@@ -28,6 +29,7 @@ private:
     std::string text_;
     int descriptor_ = -1;
     bool temporaryExists_ = false;
+    bool inPlace_ = false;
 };
 
 }  // namespace directory

@@ -21,8 +21,12 @@ namespace {
 class FileLock {
 public:
     FileLock(const DirectoryFile& file, int kind) : file_(file) {
-        while (::flock(file.descriptor(), kind) != 0)
-            if (errno != EINTR) Fail(file, errno);
+        while (::flock(file.descriptor(), kind) != 0) {
+            if (errno == EINTR) continue;
+            // A file system without locks (some network ones) still serves a single node.
+            if (errno == ENOLCK || errno == EOPNOTSUPP) return;
+            Fail(file, errno);
+        }
     }
     ~FileLock() { ::flock(file_.descriptor(), LOCK_UN); }
     FileLock(const FileLock&) = delete;

@@ -40,10 +40,9 @@ bool ShowEntry(startup::Door& door) {
     return !console::AnsweredQuit(door);
 }
 
-// Goes through the entries of the open file, showing those that match, then closes the file.
+// Goes through the first n entries of the open file, showing those that match, then closes the file.
 template <typename Matches>
-Screen ShowMatches(startup::Door& door, DirectoryFile& file, Matches matches) {
-    int n = EntriesToRead(file);
+Screen ShowMatches(startup::Door& door, DirectoryFile& file, int n, Matches matches) {
     for (int k = 1; k <= n; ++k) {
         ReadEntry(file, k, door.currentEntry);
         if (matches(door.currentEntry) && !ShowEntry(door)) break;
@@ -64,10 +63,11 @@ void AskSearchText(startup::Door& door, std::string_view prompt) {
 // The file is opened before the question, and opened again when the text is refused.
 Screen SearchByName(startup::Door& door) {
     DirectoryFile file = OpenDirectory();
+    int n = EntriesToRead(file);
     AskSearchText(door, "ENTER STRING TO SEARCH FOR: ");
     std::string text = WholeAnswer(door);
     if (text.size() > kLongestNameText) return Screen{SearchByName};
-    return ShowMatches(door, file, [&](const DirectoryEntry& e) { return Contains(e.field(Field::bbsName), text); });
+    return ShowMatches(door, file, n, [&](const DirectoryEntry& e) { return Contains(e.field(Field::bbsName), text); });
 }
 
 // The area code is the first three characters of the stored number, compared as typed.
@@ -75,7 +75,7 @@ Screen SearchByAreaCode(startup::Door& door) {
     AskSearchText(door, "ENTER AREA CODE TO SEARCH FOR: ");
     std::string code = door.input.inputLine.substr(0, kAreaCodeLength);
     DirectoryFile file = OpenDirectory();
-    return ShowMatches(door, file, [&](const DirectoryEntry& e) {
+    return ShowMatches(door, file, EntriesToRead(file), [&](const DirectoryEntry& e) {
         return e.field(Field::phoneNumber).substr(0, kAreaCodeLength) == code;
     });
 }
@@ -85,7 +85,7 @@ Screen SearchByType(startup::Door& door) {
     std::string text = WholeAnswer(door);
     if (text.size() > kLongestTypeText) return Screen{SearchByType};
     DirectoryFile file = OpenDirectory();
-    return ShowMatches(door, file, [&](const DirectoryEntry& e) { return Contains(e.field(Field::bbsType), text); });
+    return ShowMatches(door, file, EntriesToRead(file), [&](const DirectoryEntry& e) { return Contains(e.field(Field::bbsType), text); });
 }
 
 }  // namespace directory

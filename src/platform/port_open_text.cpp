@@ -116,14 +116,12 @@ PortSettings ReadPortOpenText(std::string_view text) {
     std::vector<std::string_view> fields = Fields(text.substr(colon + 1));
     if (fields.size() < 4) Refuse(text, "speed, parity, data bits and stop bits are needed");
 
+    // Any rate a modem reports is a speed (14400, 28800 and 33600 among them): a pty, a socket or
+    // stdio only records it, and a serial device refuses what it cannot take when it is opened.
     settings.speed = Decimal(fields[0]);
-    bool speedKnown = false;
-    for (const auto& [speed, code] : kSpeeds) {
-        if (speed != settings.speed) continue;
-        settings.speedCode = code;
-        speedKnown = true;
-    }
-    if (!speedKnown) Refuse(text, "speed");
+    if (settings.speed <= 0) Refuse(text, "speed");
+    for (const auto& [speed, code] : kSpeeds)
+        if (speed == settings.speed) settings.speedCode = code;
     if (!ReadParity(fields[1], settings.parity)) Refuse(text, "parity");
     settings.dataBits = static_cast<int>(Decimal(fields[2]));
     if (settings.dataBits < 5 || settings.dataBits > 8) Refuse(text, "data bits");

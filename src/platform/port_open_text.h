@@ -13,7 +13,7 @@ enum class Parity { None, Even, Odd, Mark, Space };
 struct PortSettings {
     std::string port;        // "COM1" or "COM2"
     long speed = 0;          // bits per second, as the text gives it
-    speed_t speedCode = B0;  // the same speed as a terminal device takes it
+    speed_t speedCode = B0;  // the same speed as a terminal device takes it; B0 when none does
     Parity parity = Parity::None;
     int dataBits = 8;
     int stopBits = 1;
@@ -23,7 +23,7 @@ struct PortSettings {
 };
 
 // Reads a port-open text. A text a serial driver would not open throws RunTimeError 52 (bad
-// port settings): a port other than COM1 or COM2, a speed no device takes, an unknown parity,
+// port settings): a port other than COM1 or COM2, a speed that is no positive number, an unknown parity,
 // data bits outside 5 to 8, stop bits other than 1 or 2, or an unknown option.
 PortSettings ReadPortOpenText(std::string_view text);
 

@@ -179,6 +179,10 @@ void SerialLine::prepare() {
 // output are the host's: a serial device there keeps the speed the host gave it.
 void SerialLine::putInRawMode(const FoundTerminal& terminal) {
     bool framing = owned_ && modemLines_;
+    // B0 would hang the line up: a speed no terminal device takes is refused before any change.
+    if (framing && settings_.speedCode == B0)
+        throw failure::RunTimeError(failure::kBadPortSettings,
+                                    "the caller's line does not take " + std::to_string(settings_.speed) + " bps");
     termios modes = RawModes(terminal.modes, settings_, framing);
     if (::tcsetattr(terminal.descriptor, TCSANOW, &modes) != 0) RefuseDevice(errno, "caller's line modes");
     if (!modemLines_) return;

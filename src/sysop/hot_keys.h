@@ -11,4 +11,8 @@ void KeyCheckpoint(startup::Door& door);
 
 int HotKeyIndex(platform::HotKey key);
 
+// Whether the call must end at once: the host asked for it, or the sysop's terminal hung up on a
+// local call.
+bool EndRequested(const startup::Door& door);
+
 }  // namespace sysop

@@ -37,16 +37,16 @@ int NextKeyToServe(const startup::HotKeyTable& table) {
     return -1;
 }
 
-// The host asked the door to end, or the sysop's terminal hung up on a local call (with a caller
-// on the line a hang-up is the carrier lost, which the carrier test handles).
-bool EndRequested(startup::Door& door) {
-    const auto& waiter = door.platform.waiter;
-    return waiter.terminationRequested() || (waiter.hangUpSignalled() && !console::CallerLineOpen(door));
-}
-
 }  // namespace
 
 int HotKeyIndex(platform::HotKey key) { return static_cast<int>(key); }
+
+// The host asked the door to end, or the sysop's terminal hung up on a local call (with a caller
+// on the line a hang-up is the carrier lost, which the carrier test handles).
+bool EndRequested(const startup::Door& door) {
+    const auto& waiter = door.platform.waiter;
+    return waiter.terminationRequested() || (waiter.hangUpSignalled() && !console::CallerLineOpen(door));
+}
 
 // After each handler the keys are looked at again: a second press of the key just served, and the
 // keys pressed where the handler had no checkpoint, act at once.

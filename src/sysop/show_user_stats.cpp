@@ -6,6 +6,7 @@
 #include "startup/door.h"
 #include "startup/end_call.h"
 #include "sysop/hot_key_handlers.h"
+#include "sysop/hot_keys.h"
 #include "sysop/print_on_console.h"
 
 namespace sysop {
@@ -26,7 +27,9 @@ void TellCaller(startup::Door& door, const std::string& text) {
 void WaitForSysopKey(startup::Door& door) {
     auto& console = door.platform.console;
     while (!console.takeKey()) {
-        if (door.platform.waiter.terminationRequested()) startup::ShutDown(door);
+        if (EndRequested(door)) startup::ShutDown(door);
+        // The sysop's terminal has gone: nobody is left to press the key.
+        if (console.headless()) return;
         console.present(door.screen);
         door.platform.waiter.wait(std::vector<int>{console.waitDescriptor()}, console.keyTimeoutMs());
     }

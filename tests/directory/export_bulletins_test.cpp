@@ -114,6 +114,23 @@ TEST(ExportBulletins, ALinkedBulletinIsRewrittenWhereItPointsWithItsPermissionsK
     EXPECT_TRUE(TemporaryFilesIn(h.directory).empty());
 }
 
+TEST(ExportBulletins, DevicesAndPipesAreWrittenInPlaceAndOnePathForBothHoldsTheAnsiBulletin) {
+    namespace fs = std::filesystem;
+    DoorHarness h;
+    std::string config = RemoteCallWithBulletins(h, "/dev/null", "both.txt");
+    h.keys("\rq\r");
+    EXPECT_EQ(h.run(config), 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(h.directory.read("both.txt"), kAnsiHeader);
+
+    DoorHarness same;
+    config = RemoteCallWithBulletins(same, "both.txt", "both.txt");
+    same.keys("\rq\r");
+    EXPECT_EQ(same.run(config), 0);
+    EXPECT_EQ(same.directory.read("both.txt"), kAnsiHeader);  // the ANSI one goes in place last
+    EXPECT_TRUE(TemporaryFilesIn(same.directory).empty());
+}
+
 TEST(ExportBulletins, FailedExportKeepsTheOldBulletinsAndLeavesNoTemporaryFile) {
     struct Case {
         std::string plain;
@@ -124,7 +141,7 @@ TEST(ExportBulletins, FailedExportKeepsTheOldBulletinsAndLeavesNoTemporaryFile) 
         {"nodir/list.txt", "NORVIKA.SCR", 53},
         {"", "NORVIKA.SCR", 64},
         {"NORVIKA.BBS", "nodir/list.ans", 53},
-        {"NORVIKA.BBS", "adir", 75},  // written whole, then cannot take a directory's place
+        {"NORVIKA.BBS", "adir", 75},  // a folder is no bulletin: found before either is replaced
     };
     for (const Case& c : cases) {
         DoorHarness h;
@@ -138,13 +155,8 @@ TEST(ExportBulletins, FailedExportKeepsTheOldBulletinsAndLeavesNoTemporaryFile) 
         EXPECT_NE(h.directory.read("door.ERR").find("ERROR " + std::to_string(c.number) + " "), std::string::npos)
             << c.plain << " " << c.ansi << ": " << h.directory.read("door.ERR");
         EXPECT_EQ(h.directory.read("NORVIKA.SCR"), "old ansi bulletin") << c.plain << " " << c.ansi;
-        if (c.number != 75) {
-            if (c.plain == "NORVIKA.BBS") {
-                EXPECT_EQ(h.directory.read("NORVIKA.BBS"), "old plain bulletin");
-            }
-        } else {
-            // The plain bulletin went in place just before; whole, as every bulletin is.
-            EXPECT_EQ(h.directory.read("NORVIKA.BBS").substr(0, kPlainHeader.size()), kPlainHeader);
+        if (c.plain == "NORVIKA.BBS") {
+            EXPECT_EQ(h.directory.read("NORVIKA.BBS"), "old plain bulletin");
         }
         EXPECT_TRUE(TemporaryFilesIn(h.directory).empty()) << c.plain << " " << c.ansi;
         EXPECT_EQ(h.screenText().find("You are now leaving"), std::string::npos);

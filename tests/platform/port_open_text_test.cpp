@@ -46,6 +46,14 @@ TEST(PortOpenText, OpensWhatTheDoorAndADriverAccept) {
     }
 }
 
+TEST(PortOpenText, ModemRatesNoTerminalDeviceTakesAreRecordedWithoutASpeedCode) {
+    for (long rate : {14400L, 28800L, 33600L, 12345L}) {
+        platform::PortSettings s = ReadPortOpenText("COM1:" + std::to_string(rate) + ",N,8,1,CS,DS,CD");
+        EXPECT_EQ(s.speed, rate);
+        EXPECT_EQ(s.speedCode, B0) << rate;  // a serial device refuses it when it is opened
+    }
+}
+
 TEST(PortOpenText, OptionsThatChangeWhatTheLineDoes) {
     platform::PortSettings plain = ReadPortOpenText("COM1:2400,E,7,1,CS,DS,CD");
     EXPECT_FALSE(plain.lineFeedAfterReturn);
@@ -70,7 +78,6 @@ TEST(PortOpenText, RefusesWhatNoDriverOpens) {
         "COM1 2400,N,8,1",  // no colon
         "COM1",
         "",
-        "COM1:12345,N,8,1,CS,DS,CD",  // no device takes this speed
         "COM1:0,N,8,1",
         "COM1:-2400,N,8,1",
         "COM1:,N,8,1,CS,DS,CD",  // no rate in the drop file

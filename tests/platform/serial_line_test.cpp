@@ -117,6 +117,13 @@ TEST_F(PtyLine, BytesGoOutInOrderOneWritePerFlush) {
     EXPECT_EQ(ReadOnce(master), "second");
 }
 
+TEST_F(PtyLine, AModemRateNoTerminalDeviceTakesIsOnlyRecordedOnAPty) {
+    auto line = SerialLine::OpenDevice(path, Settings("COM1:14400,N,8,1,CS,DS,CD"), kQuick);
+    line->write("ok");
+    line->flush();
+    EXPECT_EQ(ReadOnce(master), "ok");
+}
+
 TEST_F(PtyLine, RawEightBitsBothWaysWithoutEcho) {
     auto line = SerialLine::OpenDevice(path, Settings(), kQuick);
     const std::string sent = std::string("a\rb\n\x1B[31m") + "\x80\xC4\xDB\xFF" + std::string(1, '\0') + "\x03";

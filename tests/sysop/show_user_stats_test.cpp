@@ -77,6 +77,15 @@ TEST(ShowUserStats, StatisticsOfARemoteCallerWhileTheCallerWaits) {
     EXPECT_EQ(h.row(24).substr(75, 4), " 29 ");  // the row under the scrolling region stays
 }
 
+TEST(ShowUserStats, ATerminalThatGoesAwayDuringTheWaitEndsTheWait) {
+    DoorHarness h;
+    std::string tail = h.remoteCall("NG");
+    h.press(HotKey::F2).then([&] { h.console.isHeadless = true; });  // the sysop's window closes
+    EXPECT_FALSE(h.run(tail).has_value());  // back at the title's prompt, not stuck in the statistics
+    EXPECT_EQ(h.rowTrimmed(1), "Norvika Door has sucessfully resumed.");
+    EXPECT_NE(h.callerBytes().find("Sysop has finished.  The Norvika Door will now resume.\r"), std::string::npos);
+}
+
 TEST(ShowUserStats, DropFileLinesChosenByTheHostTypeCaseAndAll) {
     struct Case {
         std::string hostType;
