@@ -1,5 +1,6 @@
 #include "console/call_clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/door_text.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr double kSecondsPerDay = 86400;
 constexpr int kWarningSeconds = 180;
 constexpr double kOneHour = 3600;
+constexpr double kFewestMinutesShown = -9999;
+constexpr double kMostMinutesShown = 99999;
 
 // Time checks wait until the limit is set, and stand aside while the error handler has not
 // written its log line yet.
@@ -35,7 +38,13 @@ double SecondsSinceMidnight(startup::Door& door) {
 }
 
 int MinutesLeft(startup::Door& door) {
-    return static_cast<int>(std::floor((door.state.callEndsAt - SecondsSinceMidnight(door)) / 60));
+    double minutes = std::floor((door.state.callEndsAt - SecondsSinceMidnight(door)) / 60);
+    return static_cast<int>(std::clamp(minutes, kFewestMinutesShown, kMostMinutesShown));
+}
+
+std::string MinutesFigureAsShown(const std::string& figure) {
+    if (figure.size() > 4 && figure[0] == ' ') return figure.substr(1, 5);
+    return figure.substr(0, 5);
 }
 
 void StartTimeLimit(startup::Door& door) {

@@ -20,14 +20,15 @@ double NumericValue(const std::string& text) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    auto digit = [&](std::size_t at) { return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); };
     double value = 0;
-    bool any = false;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        any = true;
-        if (value > 1e15) break;
+    for (; digit(i); ++i)
+        if (value < 1e15) value = value * 10 + (text[i] - '0');
+    // A fraction counts too: "30.5" minutes are thirty and a half.
+    if (i < text.size() && text[i] == '.') {
+        double scale = 0.1;
+        for (++i; digit(i); ++i, scale /= 10) value += (text[i] - '0') * scale;
     }
-    if (!any) return 0;
     return negative ? -value : value;
 }
 

@@ -23,17 +23,19 @@ void RefreshMinutesFigure(startup::Door& door) {
     auto& out = door.output;
     if (figure == out.shownMinutesText) return;
     auto& screen = door.screen;
-    int row = screen.row();
-    int column = screen.column();
+    platform::CursorPlace place = screen.cursorPlace();
+    std::string shown = MinutesFigureAsShown(figure);
     screen.setRegion(1, kMinutesRow);
     screen.setCursorVisible(false);
     screen.setColour(0, 15);
     screen.locate(kMinutesRow, kMinutesColumn);
-    screen.print("    ");
+    // Four blanks; a fifth where a figure too long for four columns stood or stands.
+    bool wide = shown.size() > 4 || MinutesFigureAsShown(out.shownMinutesText).size() > 4;
+    screen.print(wide ? "     " : "    ");
     screen.locate(kMinutesRow, kMinutesColumn);
-    screen.print(figure);
+    screen.print(shown);
     screen.setRegion(1, kPageLength);
-    screen.locate(row, column);
+    screen.moveTo(place);
     screen.setCursorVisible(true);
     out.shownMinutesText = figure;
     screen.setColour(11, 0);

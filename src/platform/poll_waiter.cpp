@@ -11,7 +11,10 @@ void PollWaiter::wait(const std::vector<int>& descriptors, int timeoutMs) {
     std::vector<pollfd> fds;
     for (int fd : descriptors)
         if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
+    // A signal that came since the last look is in the wake-up pipe: the wait returns at once.
+    if (SignalWakeDescriptor() >= 0) fds.push_back(pollfd{SignalWakeDescriptor(), POLLIN, 0});
     ::poll(fds.data(), fds.size(), timeoutMs);
+    ClearSignalWake();
 }
 
 bool PollWaiter::terminationRequested() const { return TerminationSignalled(); }

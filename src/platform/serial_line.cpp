@@ -237,8 +237,13 @@ void SerialLine::flush() {
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             int left = stallLimitMs() - MillisecondsSince(progress);
-            // A host that asks the door to end does not wait long for it: a stuck line is let go.
+            // A host that asks the door to end does not wait long for it: a stuck line is let go;
+            // a caller signalled gone has nobody to send to.
             if (TerminationSignalled()) break;
+            if (CallerGoneSignalled()) {
+                loseCaller();
+                break;
+            }
             if (left <= 0) {
                 loseCaller();
                 break;

@@ -1,6 +1,10 @@
 #include "platform/signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <csignal>
 
@@ -9,9 +13,27 @@ namespace {
 
 volatile std::sig_atomic_t callerGone = 0;
 volatile std::sig_atomic_t termination = 0;
+// A signal also writes a byte here, so that a wait that begins just after it still wakes at once.
+int wakeUp[2] = {-1, -1};
 
-extern "C" void NoteCallerGone(int) { callerGone = 1; }
-extern "C" void NoteTermination(int) { termination = 1; }
+void WakeTheWait() {
+    if (wakeUp[1] < 0) return;
+    int saved = errno;
+    char byte = 1;
+    if (::write(wakeUp[1], &byte, 1) < 0) {
+        // Full already: the wait wakes all the same.
+    }
+    errno = saved;
+}
+
+extern "C" void NoteCallerGone(int) {
+    callerGone = 1;
+    WakeTheWait();
+}
+extern "C" void NoteTermination(int) {
+    termination = 1;
+    WakeTheWait();
+}
 
 void Handle(int signal, void (*handler)(int)) {
     struct sigaction action {};
@@ -27,10 +49,19 @@ void InstallSignalHandlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    if (::pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0) wakeUp[0] = wakeUp[1] = -1;
     // Handlers rather than SIG_IGN: a program the sysop's shell starts gets the default actions back.
     Handle(SIGHUP, NoteCallerGone);
     Handle(SIGPIPE, NoteCallerGone);
     Handle(SIGTERM, NoteTermination);
+}
+
+int SignalWakeDescriptor() { return wakeUp[0]; }
+
+void ClearSignalWake() {
+    char bytes[64];
+    while (wakeUp[0] >= 0 && ::read(wakeUp[0], bytes, sizeof bytes) > 0) {
+    }
 }
 
 bool CallerGoneSignalled() { return callerGone != 0; }

@@ -9,6 +9,11 @@ namespace platform {
 // interrupt a wait (no SA_RESTART), so the door sees the signal at once.
 void InstallSignalHandlers();
 
+// A descriptor that becomes readable when one of these signals arrives (-1 before the handlers are
+// installed), so that a wait cannot miss a signal that came just before it began; and emptying it.
+int SignalWakeDescriptor();
+void ClearSignalWake();
+
 // Whether SIGHUP or SIGPIPE has arrived: the caller's line then reports the carrier lost.
 bool CallerGoneSignalled();
 // Whether SIGTERM has arrived.

@@ -19,6 +19,13 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// Where the cursor is, including a wrap still owed after a character in column 80.
+struct CursorPlace {
+    int row;
+    int column;
+    bool wrapPending;
+};
+
 class TextScreen {
 public:
     TextScreen();
@@ -32,6 +39,11 @@ public:
     void locate(int row, int column);     // counted from 1
     void setColour(int foreground, int background);
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+    CursorPlace cursorPlace() const { return CursorPlace{row_, column_, wrapPending_}; }
+    void moveTo(CursorPlace place) {
+        locate(place.row, place.column);
+        wrapPending_ = place.wrapPending;
+    }
 
     int row() const { return row_; }
     int column() const { return column_; }

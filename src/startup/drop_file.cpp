@@ -32,14 +32,12 @@ bool IsLocalCall(const DoorState& s, bool wildcat) {
 
 std::string CallerRateText(const DoorState& s, bool wildcat) {
     if (!wildcat) return s.dropFileLines[2];
-    switch (static_cast<int>(console::NumericValue(s.dropFileLines[2]))) {
-    case 0: return "2400";
-    case 1: return "300";
-    case 2: return "1200";
-    case 3: return "9600";
-    default:
-        throw failure::RunTimeError(failure::kRateCodeOutOfRange, "rate code out of range");
-    }
+    // Only the four whole codes name a rate: "3.5" or 38400 is no code.
+    static const char* const kRates[] = {"2400", "300", "1200", "9600"};
+    double code = console::NumericValue(s.dropFileLines[2]);
+    for (int known = 0; known < 4; ++known)
+        if (code == known) return kRates[known];
+    throw failure::RunTimeError(failure::kRateCodeOutOfRange, "rate code out of range");
 }
 
 }  // namespace

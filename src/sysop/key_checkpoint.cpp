@@ -51,6 +51,8 @@ bool EndRequested(const startup::Door& door) {
 // After each handler the keys are looked at again: a second press of the key just served, and the
 // keys pressed where the handler had no checkpoint, act at once.
 void KeyCheckpoint(startup::Door& door) {
+    // The run-time error handler runs to its end: its message and its log line come first.
+    if (door.failure.handling) return;
     auto& table = door.hotKeys;
     for (;;) {
         if (EndRequested(door)) startup::ShutDown(door);

@@ -54,7 +54,8 @@ void DrawNameAndFigures(startup::Door& door) {
     if (afterName > titleColumn) titleColumn = afterName + 1;
     PrintField(screen, titleColumn, title, kRateColumn - 2);
     PrintField(screen, kRateColumn, "(" + s.baudText + ")", kMinutesColumn - 2);
-    PrintField(screen, kMinutesColumn, door.output.shownMinutesText + " ", platform::kScreenColumns);
+    PrintField(screen, kMinutesColumn, console::MinutesFigureAsShown(door.output.shownMinutesText) + " ",
+               platform::kScreenColumns);
     screen.newLine();
 }
 

@@ -122,6 +122,7 @@ TEST(NumericValue, TextWithoutANumberCountsAsZero) {
     EXPECT_EQ(console::NumericValue(" 30"), 30);
     EXPECT_EQ(console::NumericValue("-5x"), -5);
     EXPECT_EQ(console::NumericValue("abc"), 0);
+    EXPECT_EQ(console::NumericValue("30.5"), 30.5);
     EXPECT_EQ(console::NumericValue(""), 0);
     EXPECT_EQ(console::NumericValue(std::string(5000, '9')) > 0, true);
 }

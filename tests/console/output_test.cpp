@@ -147,4 +147,34 @@ TEST(MinutesFigure, NeverSentToTheCaller) {
     EXPECT_EQ(h.callerBytes(), "\r\n");
 }
 
+TEST(MinutesFigure, AFigureTooLongForFourColumnsNeverScrollsTheTextArea) {
+    DoorHarness h;
+    h.startLocal("32767");  // a common "no limit" in drop files
+    h.call([](startup::Door& d) {
+        console::Print(d, "top line", ConsoleColour::Red);
+        console::EndLine(d);
+    });
+    EXPECT_EQ(h.rowTrimmed(1), "top line");
+    EXPECT_EQ(h.row(24).substr(75, 5), "32766");
+    EXPECT_EQ(h.rowTrimmed(23), "");
+    h.door.state.callEndsAt -= 32766 * 60 - 600;  // 10 minutes left: back to four columns
+    h.call([](startup::Door& d) { console::EndLine(d); });
+    EXPECT_EQ(h.row(24).substr(75, 5), " 10  ");  // the fifth column blanked too
+}
+
+TEST(MinutesFigure, ARedrawAfterALineOfEightyCharactersKeepsTheWrapItOwes) {
+    DoorHarness h;
+    h.startLocal("11");
+    h.call([](startup::Door& d) { console::EndLine(d); });
+    h.clock.advance(60);  // the figure changes at the next line end
+    h.call([](startup::Door& d) {
+        console::Print(d, std::string(80, 'a'), ConsoleColour::Red);
+        d.output.outputText = "next";
+        d.output.suppressLineEnd = true;
+        console::EndLine(d);
+    });
+    EXPECT_EQ(h.row(2), std::string(80, 'a'));
+    EXPECT_EQ(h.rowTrimmed(3), "next");
+}
+
 }  // namespace

@@ -90,6 +90,16 @@ TEST(Handler, AFailingLineInsideTheHandlerIsSkipped) {
     EXPECT_NE(h.screenText().find("Now Returning to BBS"), std::string::npos);
 }
 
+TEST(Handler, AHotKeyPressedMeanwhileWaitsTillTheLogLineIsWritten) {
+    DoorHarness h;
+    h.startLocal();
+    h.console.hotKeys.push_back(platform::HotKey::F10);
+    EXPECT_EQ(Fail(h, 53), 1);
+    EXPECT_NE(h.directory.read("door.ERR").find("ERROR 53"), std::string::npos);
+    EXPECT_NE(h.screenText().find("File not found"), std::string::npos);
+    EXPECT_EQ(h.screenText().find("requested"), std::string::npos);
+}
+
 TEST(Handler, AnUnwritableLogStillClosesTheDoor) {
     DoorHarness h;
     h.startLocal();

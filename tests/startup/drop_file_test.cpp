@@ -94,12 +94,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DropFiles, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(DropFile, WildcatRateCodeOutOfRangeIsErrorThirtyNine) {
-    DoorHarness h;
-    h.directory.write("door.cfg", "Home\n\n\ndrop.txt\nWILDCAT\np\na\nNONE\n");
-    h.directory.write("drop.txt", DropFile({{2, "6"}, {5, "30"}, {28, "REMOTE"}, {29, "COM1"}}, 31));
-    EXPECT_EQ(h.run("door.cfg"), 1);
-    EXPECT_EQ(h.directory.read("door.ERR"), "Norvika Door ERROR 39 at line 2 on 03-14-1991 at 12:00:00\r\n");
-    EXPECT_EQ(h.lines.record->portText, "");
+    for (std::string code : {"6", "4", "-1", "3.7", "38400"}) {
+        DoorHarness h;
+        h.directory.write("door.cfg", "Home\n\n\ndrop.txt\nWILDCAT\np\na\nNONE\n");
+        h.directory.write("drop.txt", DropFile({{2, code}, {5, "30"}, {28, "REMOTE"}, {29, "COM1"}}, 31));
+        EXPECT_EQ(h.run("door.cfg"), 1) << code;
+        EXPECT_EQ(h.directory.read("door.ERR"), "Norvika Door ERROR 39 at line 2 on 03-14-1991 at 12:00:00\r\n");
+        EXPECT_EQ(h.lines.record->portText, "");
+    }
 }
 
 TEST(DropFile, MissingFileIsFileNotFoundAndOpensNoPort) {
