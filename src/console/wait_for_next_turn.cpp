@@ -26,6 +26,8 @@ void WaitForNextTurn(startup::Door& door, double secondsUntilDeadline) {
     std::vector<int> descriptors{console.waitDescriptor()};
     int timeout = kLongestWaitMs;
     timeout = Shorter(timeout, console.keyTimeoutMs());
+    // A hot key read while the turn looked for an ordinary key is served at the next turn's checkpoint.
+    if (console.hotKeyWaiting()) timeout = 0;
     if (door.callerChannel) {
         door.callerChannel->flush();
         descriptors.push_back(door.callerChannel->waitDescriptor());

@@ -24,6 +24,9 @@ public:
     // How soon, in milliseconds, the keyboard wants another look without new bytes (a lone Esc
     // is told from the start of a key sequence by time), or -1.
     virtual int keyTimeoutMs() const { return -1; }
+    // Whether a hot key has been read from the terminal and waits to be taken: a wait that a
+    // key checkpoint follows must not sleep on it.
+    virtual bool hotKeyWaiting() const { return false; }
     // Hands the terminal over (to the shell) and takes it back, drawing everything anew.
     virtual void suspend() {}
     virtual void resume() {}

@@ -437,9 +437,15 @@ std::optional<HotKey> CursesConsole::takeHotKey() {
 
 int CursesConsole::waitDescriptor() const { return state_ == State::Live ? terminal_->fd : -1; }
 
+// Keys already read from the terminal give no more poll events: one that waits in the decoder
+// must not wait for the next byte the sysop types.
 int CursesConsole::keyTimeoutMs() const {
-    return state_ == State::Live ? terminal_->decoder.timeoutMs(Clock::now()) : -1;
+    if (state_ != State::Live) return -1;
+    if (terminal_->decoder.holdsKeys()) return 0;
+    return terminal_->decoder.timeoutMs(Clock::now());
 }
+
+bool CursesConsole::hotKeyWaiting() const { return state_ == State::Live && terminal_->decoder.holdsHotKeys(); }
 
 void CursesConsole::suspend() {
     if (state_ != State::Live) return;

@@ -27,6 +27,7 @@ public:
     std::optional<HotKey> takeHotKey() override;
     int waitDescriptor() const override;
     int keyTimeoutMs() const override;
+    bool hotKeyWaiting() const override;
     void suspend() override;
     void resume() override;
     void restore() override;

@@ -42,6 +42,9 @@ public:
 
     std::optional<std::string> takeKey();
     std::optional<HotKey> takeHotKey();
+    // Whether decoded keys, or hot keys, wait to be taken.
+    bool holdsKeys() const { return !keys_.empty(); }
+    bool holdsHotKeys() const { return !hotKeys_.empty(); }
 
 private:
     void feedByte(unsigned char byte, Time now);

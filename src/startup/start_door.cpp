@@ -71,6 +71,9 @@ void StartDoor(Door& door, const std::string& commandTail) {
             ReadDropFile(door);
         });
     }
+    // The console takes its terminal now that the caller's line is known (it is never the
+    // caller's), so the sysop sees the whole call and can press a key from its first line.
+    door.platform.console.present(door.screen);
     InStretch(failure::kLocationControlSetup, [&] {
         s.crText = "\r";
         s.lfText = "\n";

@@ -160,6 +160,19 @@ TEST_F(PtyConsole, ReadsKeysRawAndPutsTheTerminalBackAsFound) {
     EXPECT_TRUE(SameModes(modes(), found)) << "the destructor restores the terminal";
 }
 
+TEST_F(PtyConsole, AHotKeyReadWhileLookingForAKeyDoesNotLetTheWaitSleep) {
+    CursesConsole console(pty.slave, "xterm");
+    console.present(TextScreen{});
+    Drain(pty.master);
+    Send(pty.master, "\x1bOQ");  // F2, arriving just before the door looks for an ordinary key
+    pollfd ready{console.waitDescriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 2000), 1);
+    EXPECT_FALSE(console.takeKey());
+    EXPECT_TRUE(console.hotKeyWaiting());  // it waits in the console now, not on the terminal
+    EXPECT_EQ(console.takeHotKey(), HotKey::F2);
+    EXPECT_FALSE(console.hotKeyWaiting());
+}
+
 TEST_F(PtyConsole, SuspendHandsTheTerminalOverAndResumeRedrawsEverything) {
     CursesConsole console(pty.slave, "xterm-256color");
     TextScreen screen;
