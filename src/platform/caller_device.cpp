@@ -32,6 +32,8 @@ void ClaimForCaller(int descriptor) {
     if (Identify(descriptor, id)) Claimed().push_back(id);
 }
 
+void ReleaseCallerClaims() { Claimed().clear(); }
+
 bool ClaimedByCaller(int descriptor) {
     DeviceId id{};
     if (!Identify(descriptor, id)) return false;

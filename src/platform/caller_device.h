@@ -5,6 +5,8 @@ namespace platform {
 
 // Records the device behind a descriptor that the caller's line owns.
 void ClaimForCaller(int descriptor);
+// Forgets the devices claimed: the caller's line has been closed.
+void ReleaseCallerClaims();
 // Whether a descriptor is the same device as the caller's line.
 bool ClaimedByCaller(int descriptor);
 

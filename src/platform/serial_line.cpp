@@ -435,6 +435,7 @@ void SerialLine::release() {
     for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) ::fcntl(it->descriptor, F_SETFL, it->flags);
     if (owned_)
         for (int fd : descriptors()) ::close(fd);
+    ReleaseCallerClaims();
     queued_.clear();
 }
 

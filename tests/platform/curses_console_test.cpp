@@ -45,12 +45,14 @@ Pty OpenPty() {
     return pty;
 }
 
-// Everything the terminal has been sent so far: reads until it has been quiet for a moment.
-std::string Drain(int master, int quietMs = 20) {
+// Everything the terminal has been sent so far: reads until it has been quiet for a moment. The
+// kernel hands a pty's bytes over in the background, late on a loaded machine, so the first of
+// them is waited for longer (firstMs; pass quietMs too where nothing should come).
+std::string Drain(int master, int quietMs = 20, int firstMs = 2000) {
     std::string bytes;
     for (;;) {
         pollfd ready{master, POLLIN, 0};
-        if (::poll(&ready, 1, quietMs) <= 0) return bytes;
+        if (::poll(&ready, 1, bytes.empty() ? firstMs : quietMs) <= 0) return bytes;
         char buffer[4096];
         ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0) return bytes;
@@ -121,7 +123,7 @@ TEST_F(PtyConsole, DrawsCodePage437InColourAndRedrawsOnlyWhatChanged) {
     EXPECT_LT(second.size() * 10, first.size());
 
     console.present(screen);
-    EXPECT_EQ(Drain(pty.master, 5), "");
+    EXPECT_EQ(Drain(pty.master, 5, 5), "");
 }
 
 TEST_F(PtyConsole, EightColourTerminalShowsBrightColoursBold) {
@@ -193,7 +195,7 @@ TEST_F(PtyConsole, SuspendHandsTheTerminalOverAndResumeRedrawsEverything) {
     EXPECT_TRUE(console.headless());
     Drain(pty.master);
     console.present(screen);
-    EXPECT_EQ(Drain(pty.master, 5), "");
+    EXPECT_EQ(Drain(pty.master, 5, 5), "");
 }
 
 TEST_F(PtyConsole, TerminalClosedByTheSysopLeavesTheConsoleHeadless) {
@@ -214,16 +216,18 @@ TEST_F(PtyConsole, ShellRunsInteractivelyOnTheTerminalAndGivesItBack) {
     ::setenv("SHELL", "/bin/sh", 1);
     ::setenv("PS1", "sysop> ", 1);
     ::unsetenv("ENV");
+    struct sigaction interruptBefore {};
+    ::sigaction(SIGINT, nullptr, &interruptBefore);
 
     // The sysop, at the keyboard: waits for the prompt, runs a command, leaves.
     std::string seen;
     std::thread sysop([&] {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (seen.find("sysop> ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            seen += Drain(pty.master, 10);
+            seen += Drain(pty.master, 10, 10);
         ssize_t typed = ::write(pty.master, "echo $((6*7))\n", 14);
         while (seen.find("42") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            seen += Drain(pty.master, 10);
+            seen += Drain(pty.master, 10, 10);
         typed += ::write(pty.master, "exit\n", 5);
         EXPECT_EQ(typed, 19);
     });
@@ -236,7 +240,7 @@ TEST_F(PtyConsole, ShellRunsInteractivelyOnTheTerminalAndGivesItBack) {
     EXPECT_FALSE(SameModes(modes(), found)) << "the console has the terminal again";
     struct sigaction interrupt {};
     ::sigaction(SIGINT, nullptr, &interrupt);
-    EXPECT_NE(interrupt.sa_handler, SIG_IGN) << "the door's own signal handling is back";
+    EXPECT_EQ(interrupt.sa_handler, interruptBefore.sa_handler) << "the door's own signal handling is back";
 }
 
 TEST_F(PtyConsole, FatalSignalPutsTheTerminalBackBeforeTheDoorDies) {
@@ -276,7 +280,7 @@ TEST(ConsoleWithoutTerminal, HeadlessWhenToldSoOrTheTerminalIsTheCallersLine) {
     platform::ClaimForCaller(claimed.slave);
     CursesConsole console(claimed.slave, "xterm");
     EXPECT_TRUE(console.headless());
-    EXPECT_EQ(Drain(claimed.master, 5), "");
+    EXPECT_EQ(Drain(claimed.master, 5, 5), "");
 }
 
 // Runs body in a child that has the pty as its controlling terminal; body's result is the
@@ -324,7 +328,7 @@ TEST(ControllingTerminal, TakenOnlyInTheForegroundAndWhenNotTheCallersLine) {
             return HeadlessOnTheCallersLine(pty.slave);
         });
         EXPECT_EQ(status, 0) << "situation " << situation;
-        std::string drawn = Drain(pty.master, 5);
+        std::string drawn = Drain(pty.master, 5, situation > 0 ? 5 : 2000);
         if (situation > 0) {
             EXPECT_EQ(drawn, "") << "situation " << situation << ": terminal left alone";
         }
