@@ -9,7 +9,7 @@
 namespace platform {
 
 // The sysop's console: the controlling terminal through ncurses, or headless when there is none,
-// when it is the caller's line (callerDevice names it, or is -1), or when NORVIKA_CONSOLE=none.
+// when it is the caller's line, or when NORVIKA_CONSOLE=none; it decides when it first draws.
 std::unique_ptr<Console> MakeConsole();
 // Opens port-open texts onto the devices NORVIKA_COM1 and NORVIKA_COM2 name, or stdio.
 std::unique_ptr<LineOpener> MakeLineOpener();

@@ -40,6 +40,11 @@ std::string CallerRateText(const DoorState& s, bool wildcat) {
     throw failure::RunTimeError(failure::kRateCodeOutOfRange, "rate code out of range");
 }
 
+// The port-open text: port, speed and line settings, such as "COM1:2400,N,8,1,CS,DS,CD".
+std::string PortOpenText(const Door& door) {
+    return door.state.comPortName + ":" + door.state.lockedSpeed + door.state.portSettingsText;
+}
+
 }  // namespace
 
 void ReadDropFile(Door& door) {
@@ -79,9 +84,6 @@ void ReadDropFile(Door& door) {
     OpenCallerLine(door);
 }
 
-std::string PortOpenText(const Door& door) {
-    return door.state.comPortName + ":" + door.state.lockedSpeed + door.state.portSettingsText;
-}
 
 void OpenCallerLine(Door& door) { door.callerChannel = door.platform.lines.open(PortOpenText(door)); }
 
