@@ -36,10 +36,8 @@ std::string AnsiLines(const Board& b) {
 
 // A remote call whose configuration names these bulletin paths.
 std::string RemoteCallWithBulletins(DoorHarness& h, const std::string& plain, const std::string& ansi) {
-    std::string config = h.remoteCall();
-    h.directory.write(config, "Home Board\r\nignored\r\nignored\r\nDOOR.SYS\r\nGAP\r\n" + plain + "\r\n" + ansi +
-                                  "\r\nNONE\r\n");
-    return config;
+    h.remoteCall();
+    return h.writeConfiguration({.plainBulletin = plain, .ansiBulletin = ansi});
 }
 
 std::vector<std::string> TemporaryFilesIn(const testing_support::TemporaryDirectory& directory) {

@@ -147,10 +147,15 @@ std::string DoorHarness::screenText() const {
     return text;
 }
 
+std::string DoorHarness::writeConfiguration(const Configuration& c) {
+    directory.write("door.cfg", c.returnTo + "\r\nignored\r\nignored\r\n" + c.dropFile + "\r\n" + c.hostType + "\r\n" +
+                                    c.plainBulletin + "\r\n" + c.ansiBulletin + "\r\n" + c.lockedSpeed + "\r\n");
+    return "door.cfg";
+}
+
 std::string DoorHarness::remoteCall(const std::string& graphics, const std::string& minutes,
                                     const std::string& lockedSpeed) {
-    directory.write("door.cfg", "Home Board\r\nignored\r\nignored\r\nDOOR.SYS\r\nGAP\r\nNORVIKA.BBS\r\nNORVIKA.SCR\r\n" +
-                                    lockedSpeed + "\r\n");
+    writeConfiguration({.lockedSpeed = lockedSpeed});
     std::string doorSys;
     for (int line = 1; line <= 52; ++line) {
         std::string value = "0";

@@ -26,6 +26,16 @@ private:
     std::filesystem::path previous_;
 };
 
+// The eight lines of a configuration file, as a test needs them.
+struct Configuration {
+    std::string returnTo = "Home Board";
+    std::string dropFile = "DOOR.SYS";
+    std::string hostType = "GAP";
+    std::string plainBulletin = "NORVIKA.BBS";
+    std::string ansiBulletin = "NORVIKA.SCR";
+    std::string lockedSpeed = "NONE";
+};
+
 class DoorHarness {
 public:
     DoorHarness();
@@ -66,6 +76,8 @@ public:
     std::string screenText() const;
     // Everything the caller has been sent.
     const std::string& callerBytes() const { return lines.record->sent; }
+    // Writes "door.cfg" with CR LF line ends and returns its name, the door's command tail.
+    std::string writeConfiguration(const Configuration& configuration = {});
     // A remote call: a configuration file and a DOOR.SYS drop file in the directory.
     std::string remoteCall(const std::string& graphics = "GR", const std::string& minutes = "30",
                            const std::string& lockedSpeed = "NONE");

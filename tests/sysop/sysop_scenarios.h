@@ -14,18 +14,10 @@ inline int RowOf(const testing_support::DoorHarness& h, const std::string& line)
     return 0;
 }
 
-// A configuration file naming the board to return to, the host's type and the drop file.
-inline std::string WriteConfiguration(testing_support::DoorHarness& h, const std::string& returnTo,
-                                      const std::string& hostType = "GAP", const std::string& dropFile = "DOOR.SYS") {
-    h.directory.write("door.cfg", returnTo + "\r\nignored\r\nignored\r\n" + dropFile + "\r\n" + hostType +
-                                      "\r\nNORVIKA.BBS\r\nNORVIKA.SCR\r\nNONE\r\n");
-    return "door.cfg";
-}
-
 // A remote call without colour whose configuration names its own board to return to.
 inline std::string RemoteCallReturningTo(testing_support::DoorHarness& h, const std::string& returnTo) {
     h.remoteCall("NG");
-    return WriteConfiguration(h, returnTo);
+    return h.writeConfiguration({.returnTo = returnTo});
 }
 
 // A remote call of a Wildcat host, the host's type written as given; lines 1, 6, 20 and 29 of
@@ -44,7 +36,7 @@ inline std::string WildcatCall(testing_support::DoorHarness& h, const std::strin
         dropFile += value + "\r\n";
     }
     h.directory.write("CALLINFO.BBS", dropFile);
-    return WriteConfiguration(h, "Home Board", hostType, "CALLINFO.BBS");
+    return h.writeConfiguration({.dropFile = "CALLINFO.BBS", .hostType = hostType});
 }
 
 }  // namespace sysop_scenarios
