@@ -41,6 +41,19 @@ platform::PortSettings Settings(const char* text = "COM1:2400,N,8,1,CS,DS,CD") {
     return platform::ReadPortOpenText(text);
 }
 
+// A unix socket bound at the path, not listening yet; -1 when it cannot be made.
+int BoundUnixSocket(const std::string& path) {
+    int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
 long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -375,11 +388,8 @@ TEST(SerialLineDevice, ADeviceThatCannotBeOpenedIsARunTimeError) {
                                       ("serial-line-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(directory);
     std::string socketPath = (directory / "caller").string();
-    int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int listener = BoundUnixSocket(socketPath);
+    ASSERT_GE(listener, 0);
     ::close(listener);  // bound, nobody listening
     EXPECT_EQ(numberFor(socketPath), failure::kDeviceUnavailable);
 
@@ -396,11 +406,8 @@ TEST(SerialLineSocket, AUnixSocketCarriesTheCallUntilItsFarSideCloses) {
                                       ("serial-socket-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(directory);
     std::string socketPath = (directory / "caller").string();
-    int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int listener = BoundUnixSocket(socketPath);
+    ASSERT_GE(listener, 0);
     ASSERT_EQ(::listen(listener, 1), 0);
 
     // Without the door's signal handlers: a write to a socket nobody reads must not raise SIGPIPE.
