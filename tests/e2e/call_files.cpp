@@ -35,7 +35,7 @@ std::string ConfigurationFile(const std::string& returnToName, const std::string
 }
 
 std::string SharedDropFile(const std::string& relativePath) {
-    return ReadWholeFile(std::string(DOOR_SHARED_DIR) + "/dropfiles/" + relativePath);
+    return ReadWholeFile(std::string(DOOR_DROPFILES_DIR) + "/" + relativePath);
 }
 
 // Where line `number` starts and ends (before its line end) in the text.

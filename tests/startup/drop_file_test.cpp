@@ -1,7 +1,6 @@
 // Drop files in both layouts and the caller's line they describe.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -153,18 +152,17 @@ TEST(DropFile, LastLineWithoutLineEndAndDosEndOfFileMark) {
     EXPECT_EQ(h.door.state.dropFileLines[20], "");
 }
 
-std::string Shared(const std::string& name) {
-    const char* dir = std::getenv("DOOR_SHARED");
-    std::ifstream in(std::string(dir ? dir : "../shared") + "/dropfiles/wwiv/" + name, std::ios::binary);
+std::string HostFile(const std::string& name) {
+    std::ifstream in(std::string(NORVIKA_SOURCE_DIR) + "/tests/fixtures/dropfiles/wwiv/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
 TEST(DropFile, RealHostFilesAreRead) {
-    std::string doorSys = Shared("door.sys");
-    std::string callInfo = Shared("callinfo.bbs");
-    if (doorSys.empty() || callInfo.empty()) GTEST_SKIP() << "the host's drop files are not beside the project";
+    std::string doorSys = HostFile("door.sys");
+    std::string callInfo = HostFile("callinfo.bbs");
+    ASSERT_FALSE(doorSys.empty() || callInfo.empty()) << "the host's drop files are missing from tests/fixtures";
     {
         DoorHarness h;
         h.directory.write("door.cfg", "Home\n\n\ndoor.sys\nWWIV\np\na\nNONE\n");
