@@ -5,8 +5,8 @@
 
 #include "console/door_text.h"
 #include "console/output.h"
-#include "startup/door.h"
-#include "startup/end_call.h"
+#include "core/door.h"
+#include "core/end_call.h"
 
 namespace console {
 namespace {
@@ -19,13 +19,13 @@ constexpr double kMostMinutesShown = 99999;
 
 // Time checks wait until the limit is set, and stand aside while the error handler has not
 // written its log line yet.
-bool TimeChecksActive(const startup::Door& door) {
+bool TimeChecksActive(const core::Door& door) {
     return door.clock.timeLimitStarted && !(door.failure.handling && !door.failure.logWritten);
 }
 
 }  // namespace
 
-double SecondsSinceMidnight(startup::Door& door) {
+double SecondsSinceMidnight(core::Door& door) {
     std::string t = door.platform.clock.timeText();
     auto digits = [&](std::size_t at) { return t.size() >= at + 2 ? NumericValue(t.substr(at, 2)) : 0.0; };
     double reading = digits(0) * 3600 + digits(3) * 60 + digits(6);
@@ -37,7 +37,7 @@ double SecondsSinceMidnight(startup::Door& door) {
     return reading + clock.daysGoneBy * kSecondsPerDay;
 }
 
-int MinutesLeft(startup::Door& door) {
+int MinutesLeft(core::Door& door) {
     double minutes = std::floor((door.state.callEndsAt - SecondsSinceMidnight(door)) / 60);
     return static_cast<int>(std::clamp(minutes, kFewestMinutesShown, kMostMinutesShown));
 }
@@ -47,23 +47,23 @@ std::string MinutesFigureAsShown(const std::string& figure) {
     return figure.substr(0, 5);
 }
 
-void StartTimeLimit(startup::Door& door) {
+void StartTimeLimit(core::Door& door) {
     double now = SecondsSinceMidnight(door);
     door.state.callEndsAt = static_cast<float>(now + NumericValue(door.state.minutesLeftText) * 60 - 60);
     door.clock.timeWarningArmed = true;
     door.clock.timeLimitStarted = true;
 }
 
-void EnforceTimeLimit(startup::Door& door) {
+void EnforceTimeLimit(core::Door& door) {
     if (!TimeChecksActive(door)) return;
     if (SecondsSinceMidnight(door) > door.state.callEndsAt) {
         door.output.noticeText = "TIME LIMIT EXCEEDED!";
         ShowNotice(door);
-        startup::ShutDown(door);
+        core::ShutDown(door);
     }
 }
 
-void WarnTimeLeft(startup::Door& door) {
+void WarnTimeLeft(core::Door& door) {
     if (!TimeChecksActive(door)) return;
     double threshold = door.state.callEndsAt - kWarningSeconds;
     if (SecondsSinceMidnight(door) > threshold && door.clock.timeWarningArmed) {

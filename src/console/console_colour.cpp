@@ -3,12 +3,12 @@
 #include <array>
 #include <string>
 
-#include "startup/door.h"
+#include "core/door.h"
 
 namespace console {
 namespace {
 
-constexpr std::array<std::string_view, startup::kColourCount> kAnsiTails = {
+constexpr std::array<std::string_view, core::kColourCount> kAnsiTails = {
     "[1;34;40m", "[1;32;40m", "[1;36;40m", "[1;31;40m", "[1;35;40m", "[1;33;40m", "[1;37;40m"};
 
 }  // namespace
@@ -17,14 +17,14 @@ int ConsoleNumber(ConsoleColour colour) { return 9 + static_cast<int>(colour); }
 
 std::string_view AnsiCodeTail(ConsoleColour colour) { return kAnsiTails[static_cast<std::size_t>(colour)]; }
 
-void SetAnsiCodes(startup::Door& door) {
+void SetAnsiCodes(core::Door& door) {
     auto& out = door.output;
     out.ansiEscape = "\x1b";
     out.ansiClearCode = out.ansiEscape + "[2J";
     for (std::size_t i = 0; i < kAnsiTails.size(); ++i) out.ansiColourCode[i] = out.ansiEscape + std::string(kAnsiTails[i]);
 }
 
-void ClearAnsiCodes(startup::Door& door) {
+void ClearAnsiCodes(core::Door& door) {
     auto& out = door.output;
     out.ansiEscape.clear();
     out.ansiClearCode.clear();

@@ -2,7 +2,7 @@
 // The seven bright colours of the door, each a console colour number and an ANSI code for the caller.
 #include <string_view>
 
-namespace startup { struct Door; }
+namespace core { struct Door; }
 
 namespace console {
 
@@ -13,7 +13,7 @@ int ConsoleNumber(ConsoleColour colour);
 // The code after ESC: "[1;34;40m" and so on.
 std::string_view AnsiCodeTail(ConsoleColour colour);
 
-void SetAnsiCodes(startup::Door& door);
-void ClearAnsiCodes(startup::Door& door);
+void SetAnsiCodes(core::Door& door);
+void ClearAnsiCodes(core::Door& door);
 
 }  // namespace console

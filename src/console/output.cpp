@@ -4,10 +4,10 @@
 
 #include "console/call_clock.h"
 #include "console/prompts.h"
-#include "failure/run_time_error.h"
-#include "startup/door.h"
-#include "startup/end_call.h"
-#include "sysop/hot_keys.h"
+#include "core/run_time_error.h"
+#include "core/door.h"
+#include "core/end_call.h"
+#include "console/key_checkpoint.h"
 
 namespace console {
 namespace {
@@ -17,7 +17,7 @@ constexpr int kMinutesRow = 24;
 constexpr int kMinutesColumn = 76;
 
 // Draws the minutes-left figure at row 24 when it has changed since it was last drawn.
-void RefreshMinutesFigure(startup::Door& door) {
+void RefreshMinutesFigure(core::Door& door) {
     if (!door.clock.timeLimitStarted) return;
     std::string figure = NumberText(MinutesLeft(door));
     auto& out = door.output;
@@ -43,21 +43,21 @@ void RefreshMinutesFigure(startup::Door& door) {
 
 }  // namespace
 
-bool CallerLineOpen(const startup::Door& door) { return !door.state.isLocal && door.callerChannel != nullptr; }
+bool CallerLineOpen(const core::Door& door) { return !door.state.isLocal && door.callerChannel != nullptr; }
 
-void SendToCaller(startup::Door& door, std::string_view bytes) {
+void SendToCaller(core::Door& door, std::string_view bytes) {
     if (!CallerLineOpen(door) || bytes.empty()) return;
     try {
         door.callerChannel->write(bytes);
-    } catch (const failure::RunTimeError&) {
+    } catch (const core::RunTimeError&) {
         if (!door.failure.handling) throw;
     }
 }
 
-void ConsolePrint(startup::Door& door, std::string_view bytes) { door.screen.print(bytes); }
+void ConsolePrint(core::Door& door, std::string_view bytes) { door.screen.print(bytes); }
 
-void FlushOutput(startup::Door& door) {
-    sysop::KeyCheckpoint(door);
+void FlushOutput(core::Door& door) {
+    console::KeyCheckpoint(door);
     auto& out = door.output;
     if (!door.state.isLocal) {
         SendToCaller(door, out.pendingColourCode);
@@ -66,34 +66,34 @@ void FlushOutput(startup::Door& door) {
     ConsolePrint(door, out.outputText);
     out.pendingColourCode.clear();
     out.outputText.clear();
-    startup::CheckCarrier(door);
+    core::CheckCarrier(door);
 }
 
-void PrintColoured(startup::Door& door, ConsoleColour colour) {
-    sysop::KeyCheckpoint(door);
+void PrintColoured(core::Door& door, ConsoleColour colour) {
+    console::KeyCheckpoint(door);
     door.screen.setColour(ConsoleNumber(colour), 0);
     door.output.pendingColourCode = door.output.ansiColourCode[static_cast<std::size_t>(colour)];
     FlushOutput(door);
 }
 
-void Print(startup::Door& door, std::string_view text, ConsoleColour colour) {
+void Print(core::Door& door, std::string_view text, ConsoleColour colour) {
     door.output.outputText = text;
     PrintColoured(door, colour);
 }
 
-void ClearScreen(startup::Door& door) {
-    sysop::KeyCheckpoint(door);
+void ClearScreen(core::Door& door) {
+    console::KeyCheckpoint(door);
     door.output.linesSincePause = 0;
     door.screen.clearRegion();
     door.output.pendingColourCode = door.output.ansiClearCode;
     FlushOutput(door);
 }
 
-void EndLine(startup::Door& door) {
-    sysop::KeyCheckpoint(door);
+void EndLine(core::Door& door) {
+    console::KeyCheckpoint(door);
     auto& out = door.output;
     RefreshMinutesFigure(door);
-    sysop::KeyCheckpoint(door);
+    console::KeyCheckpoint(door);
 
     ConsolePrint(door, out.outputText);
     bool lineEnds = !out.suppressLineEnd;
@@ -108,12 +108,12 @@ void EndLine(startup::Door& door) {
             if (door.state.sendLineFeeds) SendToCaller(door, door.state.lfText);
             if (CallerLineOpen(door)) door.callerChannel->flush();
         }
-        startup::CheckCarrier(door);
+        core::CheckCarrier(door);
     }
-    sysop::KeyCheckpoint(door);
+    console::KeyCheckpoint(door);
 
     if (++out.linesSincePause == kPageLength) PressEnterToContinue(door);
-    sysop::KeyCheckpoint(door);
+    console::KeyCheckpoint(door);
 
     EnforceTimeLimit(door);
     WarnTimeLeft(door);
@@ -121,13 +121,13 @@ void EndLine(startup::Door& door) {
     out.suppressLineEnd = false;
 }
 
-void EmptyLine(startup::Door& door) {
+void EmptyLine(core::Door& door) {
     door.output.outputText.clear();
     EndLine(door);
 }
 
-void ShowNotice(startup::Door& door) {
-    sysop::KeyCheckpoint(door);
+void ShowNotice(core::Door& door) {
+    console::KeyCheckpoint(door);
     ConsolePrint(door, door.output.noticeText);
     door.screen.newLine();
     if (!door.state.isLocal) {

@@ -5,27 +5,27 @@
 
 #include "console/console_colour.h"
 
-namespace startup { struct Door; }
+namespace core { struct Door; }
 
 namespace console {
 
-void PrintColoured(startup::Door& door, ConsoleColour colour);
-void EndLine(startup::Door& door);
+void PrintColoured(core::Door& door, ConsoleColour colour);
+void EndLine(core::Door& door);
 // An empty line: outputText emptied, then EndLine.
-void EmptyLine(startup::Door& door);
-void ClearScreen(startup::Door& door);
-void ShowNotice(startup::Door& door);
-void FlushOutput(startup::Door& door);
+void EmptyLine(core::Door& door);
+void ClearScreen(core::Door& door);
+void ShowNotice(core::Door& door);
+void FlushOutput(core::Door& door);
 
 // Convenience for screens: outputText = text, then PrintColoured.
-void Print(startup::Door& door, std::string_view text, ConsoleColour colour);
+void Print(core::Door& door, std::string_view text, ConsoleColour colour);
 
 // Whether anything may be sent to the caller: not local, and the line is open.
-bool CallerLineOpen(const startup::Door& door);
+bool CallerLineOpen(const core::Door& door);
 // Sends bytes to the caller when the line is open. Inside the error handler a failing send is
 // skipped.
-void SendToCaller(startup::Door& door, std::string_view bytes);
+void SendToCaller(core::Door& door, std::string_view bytes);
 // Prints on the console alone, at the cursor, in the current colour.
-void ConsolePrint(startup::Door& door, std::string_view bytes);
+void ConsolePrint(core::Door& door, std::string_view bytes);
 
 }  // namespace console

@@ -4,9 +4,9 @@
 #include "console/call_clock.h"
 #include "console/output.h"
 #include "console/prompts.h"
-#include "startup/door.h"
-#include "startup/end_call.h"
-#include "sysop/hot_keys.h"
+#include "core/door.h"
+#include "core/end_call.h"
+#include "console/key_checkpoint.h"
 
 namespace console {
 namespace {
@@ -15,14 +15,14 @@ constexpr std::size_t kLongestLine = 255;
 constexpr double kInactivitySecondsPerMinute = 60;
 
 // One character from the first source that has one: type-ahead, the console keyboard, the caller.
-std::optional<std::string> NextCharacter(startup::Door& door) {
+std::optional<std::string> NextCharacter(core::Door& door) {
     auto& typeAhead = door.input.typeAhead;
     if (!typeAhead.empty()) {
         std::string c(1, typeAhead.front());
         typeAhead.erase(0, 1);
         return c;
     }
-    startup::CheckCarrier(door);
+    core::CheckCarrier(door);
     if (auto key = door.platform.console.takeKey()) return key;
     if (CallerLineOpen(door) && door.callerChannel->waiting() > 0)
         return std::string(1, static_cast<char>(door.callerChannel->readOne()));
@@ -30,7 +30,7 @@ std::optional<std::string> NextCharacter(startup::Door& door) {
 }
 
 // Moves the answers after the first semicolon into type-ahead, each ended by a carriage return.
-void SplitTypeAhead(startup::Door& door) {
+void SplitTypeAhead(core::Door& door) {
     auto& line = door.input.inputLine;
     std::size_t semicolon = line.find(';');
     if (semicolon == std::string::npos) return;
@@ -44,8 +44,8 @@ void SplitTypeAhead(startup::Door& door) {
 
 }  // namespace
 
-void ReadLine(startup::Door& door) {
-    sysop::KeyCheckpoint(door);
+void ReadLine(core::Door& door) {
+    console::KeyCheckpoint(door);
     auto& out = door.output;
     auto& in = door.input;
     out.suppressLineEnd = true;
@@ -56,12 +56,12 @@ void ReadLine(startup::Door& door) {
     in.inputDeadline = SecondsSinceMidnight(door) + NumericValue(in.inputTimeoutText) * kInactivitySecondsPerMinute;
 
     for (;;) {
-        sysop::KeyCheckpoint(door);
+        console::KeyCheckpoint(door);
         double now = SecondsSinceMidnight(door);
         if (now > in.inputDeadline && !door.state.isLocal) {
             out.noticeText = "No input in " + in.inputTimeoutText + " minutes! You will now be returned to the BBS.";
             ShowNotice(door);
-            startup::ShutDown(door);
+            core::ShutDown(door);
         }
         std::optional<std::string> key = NextCharacter(door);
         if (!key) {
@@ -92,7 +92,7 @@ void ReadLine(startup::Door& door) {
         in.inputLine += character;
         out.outputText = character;
         out.suppressLineEnd = true;
-        startup::CheckCarrier(door);
+        core::CheckCarrier(door);
     }
 
     SplitTypeAhead(door);
@@ -101,8 +101,8 @@ void ReadLine(startup::Door& door) {
     out.pendingColourCode.clear();
 }
 
-void PressEnterToContinue(startup::Door& door) {
-    sysop::KeyCheckpoint(door);
+void PressEnterToContinue(core::Door& door) {
+    console::KeyCheckpoint(door);
     Print(door, "                       --> Press ", ConsoleColour::Yellow);
     Print(door, "[", ConsoleColour::White);
     Print(door, "ENTER", ConsoleColour::Red);
@@ -116,8 +116,8 @@ void PressEnterToContinue(startup::Door& door) {
     door.output.linesSincePause = 0;
 }
 
-void ContinueOrQuit(startup::Door& door) {
-    sysop::KeyCheckpoint(door);
+void ContinueOrQuit(core::Door& door) {
+    console::KeyCheckpoint(door);
     Print(door, "       --> Press ", ConsoleColour::Yellow);
     Print(door, "[", ConsoleColour::White);
     Print(door, "ENTER", ConsoleColour::Red);
@@ -130,7 +130,7 @@ void ContinueOrQuit(startup::Door& door) {
     ReadLine(door);
 }
 
-bool AnsweredQuit(const startup::Door& door) {
+bool AnsweredQuit(const core::Door& door) {
     const auto& line = door.input.inputLine;
     return !line.empty() && (line[0] == 'q' || line[0] == 'Q');
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/prompts.h"
-#include "startup/door.h"
+#include "core/door.h"
 
 namespace console {
 namespace {
@@ -20,7 +20,7 @@ int Shorter(int a, int b) {
 
 }  // namespace
 
-void WaitForNextTurn(startup::Door& door, double secondsUntilDeadline) {
+void WaitForNextTurn(core::Door& door, double secondsUntilDeadline) {
     auto& console = door.platform.console;
     console.present(door.screen);
     std::vector<int> descriptors{console.waitDescriptor()};

@@ -6,7 +6,7 @@
 #include "directory/box_characters.h"
 #include "directory/directory_file.h"
 #include "directory/screen.h"
-#include "startup/door.h"
+#include "core/door.h"
 
 namespace directory {
 namespace {
@@ -51,7 +51,7 @@ constexpr std::array<ReviewLine, 7> kReview{{
 }};
 
 // Asks for the seven fields into currentEntry; false when the caller gave no board name.
-bool AskFields(startup::Door& door) {
+bool AskFields(core::Door& door) {
     console::ClearScreen(door);
     console::EndLine(door);
     for (const FieldQuestion& question : kQuestions) {
@@ -66,7 +66,7 @@ bool AskFields(startup::Door& door) {
     return true;
 }
 
-void ShowReview(startup::Door& door) {
+void ShowReview(core::Door& door) {
     console::ClearScreen(door);
     console::EndLine(door);
     for (const ReviewLine& line : kReview) {
@@ -79,7 +79,7 @@ void ShowReview(startup::Door& door) {
 }
 
 // A full directory drops the entry without a word, as if it had been saved.
-void SaveEntry(startup::Door& door) {
+void SaveEntry(core::Door& door) {
     DirectoryFile file = OpenDirectory();
     AppendEntry(file, door.currentEntry);
     CloseDirectory(file);
@@ -87,7 +87,7 @@ void SaveEntry(startup::Door& door) {
 
 }  // namespace
 
-Screen AddEntry(startup::Door& door) {
+Screen AddEntry(core::Door& door) {
     console::ClearScreen(door);
     console::EndLine(door);
     Ask(door, "Do you wish to Add a New BBS to the Listing? (Y/N)", ConsoleColour::Red);

@@ -5,16 +5,16 @@
 
 #include "console/console_colour.h"
 
-namespace startup { struct Door; }
+namespace core { struct Door; }
 
 namespace directory {
 
 // Prints the prompt in its colour, echoes the typing in White and reads the answer into inputLine.
-void Ask(startup::Door& door, std::string_view prompt, console::ConsoleColour colour);
+void Ask(core::Door& door, std::string_view prompt, console::ConsoleColour colour);
 
 // The whole answer, upper-cased.
-std::string WholeAnswer(const startup::Door& door);
+std::string WholeAnswer(const core::Door& door);
 // The first character of the answer, upper-cased; 0 for an empty answer.
-char FirstOfAnswer(const startup::Door& door);
+char FirstOfAnswer(const core::Door& door);
 
 }  // namespace directory

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 
 namespace directory {
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) {
-    throw failure::RunTimeError(failure::FailureNumberForErrno(error), path);
+    throw core::RunTimeError(core::FailureNumberForErrno(error), path);
 }
 
 int CreateExclusive(const std::string& path) {
@@ -37,7 +37,7 @@ std::string ThroughLinks(const std::string& path) {
 
 BulletinFile::BulletinFile(std::string path) : path_(std::move(path)) {
     if (path_.empty() || path_.find('\0') != std::string::npos)
-        throw failure::RunTimeError(failure::kBadFileName, path_);
+        throw core::RunTimeError(core::kBadFileName, path_);
     path_ = ThroughLinks(path_);
     struct stat old {};
     bool exists = ::stat(path_.c_str(), &old) == 0;

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 
 namespace directory {
 namespace {
 
 [[noreturn]] void Fail(const DirectoryFile& file, int error) {
-    throw failure::RunTimeError(failure::FailureNumberForErrno(error), file.path());
+    throw core::RunTimeError(core::FailureNumberForErrno(error), file.path());
 }
 
 // Holds a whole-file lock for one step; other nodes wait for it.
@@ -59,7 +59,7 @@ void DirectoryFile::close() {
 
 DirectoryFile OpenDirectory(const std::string& path) {
     int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) throw failure::RunTimeError(failure::FailureNumberForErrno(errno), path);
+    if (descriptor < 0) throw core::RunTimeError(core::FailureNumberForErrno(errno), path);
     return DirectoryFile(descriptor, path);
 }
 
@@ -80,7 +80,7 @@ void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) Fail(file, errno);
         // Records are never shortened, so this is a record that was never there.
-        if (got == 0) throw failure::RunTimeError(failure::kInputPastEndOfFile, file.path());
+        if (got == 0) throw core::RunTimeError(core::kInputPastEndOfFile, file.path());
         done += static_cast<std::size_t>(got);
     }
     entry = record;

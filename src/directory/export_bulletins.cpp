@@ -1,14 +1,15 @@
 #include <string>
 
 #include "console/door_text.h"
+#include "console/close_door.h"
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
 #include "directory/bulletin_file.h"
 #include "directory/directory_file.h"
 #include "directory/screen.h"
-#include "startup/door.h"
-#include "startup/end_call.h"
+#include "core/door.h"
+#include "core/end_call.h"
 
 namespace directory {
 namespace {
@@ -58,7 +59,7 @@ void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi
 }
 
 // Both bulletins are written out before either replaces its old one.
-void WriteBulletins(startup::Door& door) {
+void WriteBulletins(core::Door& door) {
     DirectoryFile directoryFile = OpenDirectory();
     auto& state = door.state;
     if (console::UpperCase(state.commandArg) == "LOCAL") {
@@ -80,7 +81,7 @@ void WriteBulletins(startup::Door& door) {
     ansi.replaceOld();
 }
 
-void ShowFarewell(startup::Door& door) {
+void ShowFarewell(core::Door& door) {
     console::Print(door, Blanks(14) + kTopLeft + Repeat(kHorizontal, 49) + kTopRight, ConsoleColour::White);
     console::EndLine(door);
     console::Print(door, Blanks(14) + kVertical, ConsoleColour::White);
@@ -108,13 +109,13 @@ void ShowFarewell(startup::Door& door) {
 
 // The caller's way out: the whole directory goes into the two bulletins, then the farewell. The
 // old machines' pause, a count to 2500, is over before anyone could read it, so nothing waits here.
-Screen ExportBulletins(startup::Door& door) {
+Screen ExportBulletins(core::Door& door) {
     console::ClearScreen(door);
     console::EndLine(door);
     console::EndLine(door);
     WriteBulletins(door);
     ShowFarewell(door);
-    startup::CloseDoor(door);
+    console::CloseDoor(door);
 }
 
 }  // namespace directory

@@ -6,7 +6,8 @@
 #include "directory/box_characters.h"
 #include "directory/menu_box.h"
 #include "directory/screen.h"
-#include "startup/door.h"
+#include "core/door.h"
+#include "core/program_identity.h"
 
 namespace directory {
 namespace {
@@ -34,17 +35,17 @@ constexpr std::array<Choice, 4> kChoices{{
     {"Q", ExportBulletins},
 }};
 
-void PrintEmptyRow(startup::Door& door) {
+void PrintEmptyRow(core::Door& door) {
     console::Print(door, Blanks(kIndent) + kVertical + Blanks(29) + kVertical, ConsoleColour::Red);
     EndRowWithShadow(door);
 }
 
-void DrawMenu(startup::Door& door) {
+void DrawMenu(core::Door& door) {
     console::ClearScreen(door);
     for (int i = 0; i < 5; ++i) console::EndLine(door);
 
     console::Print(door, Blanks(kIndent) + kTopLeft + kHorizontal, ConsoleColour::Red);
-    console::Print(door, " Norvika Door 3.20", ConsoleColour::White);  // columns 26 to 43
+    console::Print(door, " " + std::string(core::kProgramName) + " " + core::kProgramVersion, ConsoleColour::White);  // columns 26 to 43
     console::Print(door, " " + Repeat(kHorizontal, 9) + kTopRight, ConsoleColour::Red);
     console::EndLine(door);
     PrintEmptyRow(door);
@@ -60,7 +61,7 @@ void DrawMenu(startup::Door& door) {
 }  // namespace
 
 // The hub of the door. Only the whole answer counts: "A " or "Add" draws the menu again.
-Screen MainMenu(startup::Door& door) {
+Screen MainMenu(core::Door& door) {
     DrawMenu(door);
     Ask(door, "     Enter Choice >>>", ConsoleColour::Cyan);
     std::string choice = WholeAnswer(door);

@@ -9,7 +9,7 @@ namespace directory {
 
 using console::ConsoleColour;
 
-void PrintOptionRow(startup::Door& door, ConsoleColour frame, int indent, std::string_view lead,
+void PrintOptionRow(core::Door& door, ConsoleColour frame, int indent, std::string_view lead,
                     const MenuOption& option) {
     console::Print(door, Blanks(static_cast<std::size_t>(indent)) + kVertical, frame);
     console::Print(door, lead, option.leadColour);
@@ -19,7 +19,7 @@ void PrintOptionRow(startup::Door& door, ConsoleColour frame, int indent, std::s
     EndRowWithShadow(door);
 }
 
-void EndRowWithShadow(startup::Door& door) {
+void EndRowWithShadow(core::Door& door) {
     console::Print(door, std::string(" ") + kFullBlock, ConsoleColour::White);
     console::EndLine(door);
 }

@@ -4,7 +4,7 @@
 
 #include "console/console_colour.h"
 
-namespace startup { struct Door; }
+namespace core { struct Door; }
 
 namespace directory {
 
@@ -19,9 +19,9 @@ struct MenuOption {
 
 // The frame's left side after the indent, the lead (the blanks and "<"), the key, the label, the
 // frame's right side and the shadow; then the line ends.
-void PrintOptionRow(startup::Door& door, console::ConsoleColour frame, int indent, std::string_view lead,
+void PrintOptionRow(core::Door& door, console::ConsoleColour frame, int indent, std::string_view lead,
                     const MenuOption& option);
 // A blank and the shadow block in White, and the end of the line.
-void EndRowWithShadow(startup::Door& door);
+void EndRowWithShadow(core::Door& door);
 
 }  // namespace directory

@@ -2,14 +2,14 @@
 
 #include "console/output.h"
 #include "directory/box_characters.h"
-#include "startup/door.h"
+#include "core/door.h"
 
 namespace directory {
 
 using console::ConsoleColour;
 using console::Print;
 
-void PrintEntry(startup::Door& door) {
+void PrintEntry(core::Door& door) {
     const DirectoryEntry& entry = door.currentEntry;
     Print(door, "BBS: ", ConsoleColour::Red);
     Print(door, entry.field(Field::bbsName), ConsoleColour::Yellow);

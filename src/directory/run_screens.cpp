@@ -2,7 +2,7 @@
 
 namespace directory {
 
-void RunScreens(startup::Door& door, Screen first) {
+void RunScreens(core::Door& door, Screen first) {
     for (Screen screen = first;;) screen = screen.run(door);
 }
 

@@ -10,7 +10,7 @@
 #include "directory/directory_file.h"
 #include "directory/print_entry.h"
 #include "directory/screen.h"
-#include "startup/door.h"
+#include "core/door.h"
 
 namespace directory {
 namespace {
@@ -30,7 +30,7 @@ bool Contains(std::string_view field, const std::string& text) {
 }
 
 // Shows currentEntry and asks whether to go on; false when the caller quits the search.
-bool ShowEntry(startup::Door& door) {
+bool ShowEntry(core::Door& door) {
     console::ClearScreen(door);
     console::EndLine(door);
     console::EndLine(door);
@@ -42,7 +42,7 @@ bool ShowEntry(startup::Door& door) {
 
 // Goes through the first n entries of the open file, showing those that match, then closes the file.
 template <typename Matches>
-Screen ShowMatches(startup::Door& door, DirectoryFile& file, int n, Matches matches) {
+Screen ShowMatches(core::Door& door, DirectoryFile& file, int n, Matches matches) {
     for (int k = 1; k <= n; ++k) {
         ReadEntry(file, k, door.currentEntry);
         if (matches(door.currentEntry) && !ShowEntry(door)) break;
@@ -51,7 +51,7 @@ Screen ShowMatches(startup::Door& door, DirectoryFile& file, int n, Matches matc
     return Screen{SearchMenu};
 }
 
-void AskSearchText(startup::Door& door, std::string_view prompt) {
+void AskSearchText(core::Door& door, std::string_view prompt) {
     console::ClearScreen(door);
     console::EndLine(door);
     console::EndLine(door);
@@ -61,7 +61,7 @@ void AskSearchText(startup::Door& door, std::string_view prompt) {
 }  // namespace
 
 // The file is opened before the question, and opened again when the text is refused.
-Screen SearchByName(startup::Door& door) {
+Screen SearchByName(core::Door& door) {
     DirectoryFile file = OpenDirectory();
     int n = EntriesToRead(file);
     AskSearchText(door, "ENTER STRING TO SEARCH FOR: ");
@@ -71,7 +71,7 @@ Screen SearchByName(startup::Door& door) {
 }
 
 // The area code is the first three characters of the stored number, compared as typed.
-Screen SearchByAreaCode(startup::Door& door) {
+Screen SearchByAreaCode(core::Door& door) {
     AskSearchText(door, "ENTER AREA CODE TO SEARCH FOR: ");
     std::string code = door.input.inputLine.substr(0, kAreaCodeLength);
     DirectoryFile file = OpenDirectory();
@@ -80,7 +80,7 @@ Screen SearchByAreaCode(startup::Door& door) {
     });
 }
 
-Screen SearchByType(startup::Door& door) {
+Screen SearchByType(core::Door& door) {
     AskSearchText(door, "ENTER STRING TO SEARCH FOR: ");
     std::string text = WholeAnswer(door);
     if (text.size() > kLongestTypeText) return Screen{SearchByType};

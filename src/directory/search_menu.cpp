@@ -6,7 +6,8 @@
 #include "directory/box_characters.h"
 #include "directory/menu_box.h"
 #include "directory/screen.h"
-#include "startup/door.h"
+#include "core/door.h"
+#include "core/program_identity.h"
 
 namespace directory {
 namespace {
@@ -34,18 +35,18 @@ constexpr std::array<Choice, 4> kChoices{{
     {'Q', MainMenu},
 }};
 
-void PrintSeparator(startup::Door& door) {
+void PrintSeparator(core::Door& door) {
     console::Print(door, Blanks(kIndent) + kVertical + " " + Repeat(kHorizontal, 21) + " " + kVertical,
                    ConsoleColour::Blue);
     EndRowWithShadow(door);
 }
 
-void DrawMenu(startup::Door& door) {
+void DrawMenu(core::Door& door) {
     console::ClearScreen(door);
     for (int i = 0; i < 4; ++i) console::EndLine(door);
 
     console::Print(door, Blanks(kIndent) + kTopLeft + kHorizontal, ConsoleColour::Blue);
-    console::Print(door, " Norvika Door 3.20", ConsoleColour::Yellow);  // columns 29 to 46
+    console::Print(door, " " + std::string(core::kProgramName) + " " + core::kProgramVersion, ConsoleColour::Yellow);  // columns 29 to 46
     console::Print(door, " " + Repeat(kHorizontal, 3) + kTopRight, ConsoleColour::Blue);
     console::EndLine(door);
     PrintSeparator(door);
@@ -69,7 +70,7 @@ void DrawMenu(startup::Door& door) {
 }  // namespace
 
 // Only the first character counts: "bob" searches by name.
-Screen SearchMenu(startup::Door& door) {
+Screen SearchMenu(core::Door& door) {
     DrawMenu(door);
     Ask(door, "  ENTER CHOICE >>> ", ConsoleColour::Cyan);
     char key = FirstOfAnswer(door);

@@ -3,7 +3,7 @@
 #include "directory/directory_file.h"
 #include "directory/print_entry.h"
 #include "directory/screen.h"
-#include "startup/door.h"
+#include "core/door.h"
 
 namespace directory {
 namespace {
@@ -14,7 +14,7 @@ constexpr int kEntriesPerPage = 4;
 
 // Four entries to a page. The file stays open across the pages; only each read is locked, so a
 // caller resting at a page never holds up another node's append.
-Screen ViewDirectory(startup::Door& door) {
+Screen ViewDirectory(core::Door& door) {
     DirectoryFile file = OpenDirectory();
     int n = EntriesToRead(file);
     int shown = 0;

@@ -1,10 +1,12 @@
 #include "failure/handle_run_time_error.h"
 
+#include "console/close_door.h"
 #include "console/output.h"
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 #include "platform/text_file.h"
-#include "startup/door.h"
-#include "startup/end_call.h"
+#include "core/door.h"
+#include "core/end_call.h"
+#include "core/program_identity.h"
 
 namespace failure {
 namespace {
@@ -16,7 +18,7 @@ template <typename Step>
 void Attempt(Step step) {
     try {
         step();
-    } catch (const RunTimeError&) {
+    } catch (const core::RunTimeError&) {
     }
 }
 
@@ -24,9 +26,9 @@ void Attempt(Step step) {
 
 std::string MessageFor(int errorNumber) {
     switch (errorNumber) {
-    case kFileNotFound: return "File not found";
-    case kBadFileName: return "Bad file name specified";
-    case kPermissionDenied: return "Permission denied";
+    case core::kFileNotFound: return "File not found";
+    case core::kBadFileName: return "Bad file name specified";
+    case core::kPermissionDenied: return "Permission denied";
     default: return "";
     }
 }
@@ -37,7 +39,7 @@ std::string ErrorLogLine(const std::string& programName, int errorNumber, int er
            " on " + dateText + " at " + timeText + "\r\n";
 }
 
-void HandleRunTimeError(startup::Door& door, int errorNumber, int errorLocation) {
+void HandleRunTimeError(core::Door& door, int errorNumber, int errorLocation) {
     door.failure.handling = true;
     door.exitStatus = 1;
     std::string message = MessageFor(errorNumber);
@@ -48,14 +50,14 @@ void HandleRunTimeError(startup::Door& door, int errorNumber, int errorLocation)
     WriteErrorLog(door, errorNumber, errorLocation);
 }
 
-void WriteErrorLog(startup::Door& door, int errorNumber, int errorLocation) {
+void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation) {
     Attempt([&] {
         console::ConsolePrint(door, door.output.outputText);
         door.screen.newLine();
     });
     Attempt([&] { console::EndLine(door); });
     // programName is set late in start-up; a failure before it still names the program.
-    std::string name = door.state.programName.empty() ? "Norvika Door" : door.state.programName;
+    std::string name = door.state.programName.empty() ? core::kProgramName : door.state.programName;
     Attempt([&] {
         platform::AppendToFile(kErrorLogPath, ErrorLogLine(name, errorNumber, errorLocation,
                                                            door.platform.clock.dateText(),
@@ -63,8 +65,8 @@ void WriteErrorLog(startup::Door& door, int errorNumber, int errorLocation) {
     });
     door.failure.logWritten = true;
     if (door.state.programName.empty()) door.state.programName = name;
-    Attempt([&] { startup::CloseDoor(door); });
-    startup::ShutDown(door);
+    Attempt([&] { console::CloseDoor(door); });
+    core::ShutDown(door);
 }
 
 }  // namespace failure

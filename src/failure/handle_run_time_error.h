@@ -2,12 +2,12 @@
 // The one handler of run-time failures and its log file "door.ERR".
 #include <string>
 
-namespace startup { struct Door; }
+namespace core { struct Door; }
 
 namespace failure {
 
-[[noreturn]] void HandleRunTimeError(startup::Door& door, int errorNumber, int errorLocation);
-[[noreturn]] void WriteErrorLog(startup::Door& door, int errorNumber, int errorLocation);
+[[noreturn]] void HandleRunTimeError(core::Door& door, int errorNumber, int errorLocation);
+[[noreturn]] void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation);
 
 // The message the handler shows for a failure it knows, or empty.
 std::string MessageFor(int errorNumber);

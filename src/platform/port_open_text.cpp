@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 
 namespace platform {
 namespace {
@@ -33,7 +33,7 @@ constexpr std::array<Option, 11> kOptions{{
 constexpr long kLargestOptionNumber = 65535;
 
 [[noreturn]] void Refuse(std::string_view text, const char* why) {
-    throw failure::RunTimeError(failure::kBadPortSettings,
+    throw core::RunTimeError(core::kBadPortSettings,
                                 "bad port settings (" + std::string(why) + "): " + std::string(text));
 }
 

@@ -13,7 +13,7 @@
 #include <climits>
 #include <cstring>
 
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 #include "platform/caller_device.h"
 #include "platform/signals.h"
 
@@ -53,7 +53,7 @@ int MillisecondsSince(Clock::time_point then) {
 }
 
 [[noreturn]] void RefuseDevice(int error, const std::string& what) {
-    throw failure::RunTimeError(failure::FailureNumberForErrno(error), what + ": " + std::strerror(error));
+    throw core::RunTimeError(core::FailureNumberForErrno(error), what + ": " + std::strerror(error));
 }
 
 int ConnectSocket(const std::string& path) {
@@ -181,7 +181,7 @@ void SerialLine::putInRawMode(const FoundTerminal& terminal) {
     bool framing = owned_ && modemLines_;
     // B0 would hang the line up: a speed no terminal device takes is refused before any change.
     if (framing && settings_.speedCode == B0)
-        throw failure::RunTimeError(failure::kBadPortSettings,
+        throw core::RunTimeError(core::kBadPortSettings,
                                     "the caller's line does not take " + std::to_string(settings_.speed) + " bps");
     termios modes = RawModes(terminal.modes, settings_, framing);
     if (::tcsetattr(terminal.descriptor, TCSANOW, &modes) != 0) RefuseDevice(errno, "caller's line modes");
@@ -191,7 +191,7 @@ void SerialLine::putInRawMode(const FoundTerminal& terminal) {
     deviceSpeed_ = BitsPerSecond(::cfgetospeed(&taken));
     // tcsetattr() succeeds when any of the change was taken: the speed must have been.
     if (framing && ::cfgetospeed(&taken) != settings_.speedCode)
-        throw failure::RunTimeError(failure::kBadPortSettings,
+        throw core::RunTimeError(core::kBadPortSettings,
                                     "the caller's line does not take " + std::to_string(settings_.speed) + " bps");
 }
 

@@ -5,13 +5,13 @@
 
 #include <cerrno>
 
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 
 namespace platform {
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) {
-    throw failure::RunTimeError(failure::FailureNumberForErrno(error), path);
+    throw core::RunTimeError(core::FailureNumberForErrno(error), path);
 }
 
 class Descriptor {
@@ -29,7 +29,7 @@ private:
 
 std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxLines,
                                        std::size_t maxLineBytes) {
-    if (path.empty() || path.find('\0') != std::string::npos) throw failure::RunTimeError(failure::kBadFileName, path);
+    if (path.empty() || path.find('\0') != std::string::npos) throw core::RunTimeError(core::kBadFileName, path);
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) Fail(path, errno);
 

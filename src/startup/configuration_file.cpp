@@ -1,6 +1,6 @@
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 #include "platform/text_file.h"
-#include "startup/door.h"
+#include "core/door.h"
 #include "startup/start_door.h"
 
 namespace startup {
@@ -9,10 +9,10 @@ constexpr std::size_t kConfigurationLines = 8;
 
 // Reads the 8 lines of the configuration file, whole, blanks included; lines after the 8th are
 // not read.
-void ReadConfigurationFile(Door& door, const std::string& path) {
+void ReadConfigurationFile(core::Door& door, const std::string& path) {
     std::vector<std::string> lines = platform::ReadTextLines(path, kConfigurationLines);
     if (lines.size() < kConfigurationLines)
-        throw failure::RunTimeError(failure::kInputPastEndOfFile, "configuration file is short: " + path);
+        throw core::RunTimeError(core::kInputPastEndOfFile, "configuration file is short: " + path);
     auto& s = door.state;
     s.returnToName = lines[0];
     s.dropFilePath = lines[3];

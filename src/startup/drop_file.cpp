@@ -4,9 +4,9 @@
 #include "console/door_text.h"
 #include "console/call_clock.h"
 #include "console/console_colour.h"
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 #include "platform/text_file.h"
-#include "startup/door.h"
+#include "core/door.h"
 
 namespace startup {
 namespace {
@@ -26,33 +26,33 @@ struct DropFileLayout {
 constexpr DropFileLayout kDoorSys{10, 19, 2, 20, 3, 1, "GR", "NG"};
 constexpr DropFileLayout kWildcat{1, 5, 2, 6, 27, 29, "COLOR", "MONO"};
 
-bool IsLocalCall(const DoorState& s, bool wildcat) {
+bool IsLocalCall(const core::DoorState& s, bool wildcat) {
     return wildcat ? s.dropFileLines[28] == "LOCAL" : s.dropFileLines[1] == "COM0:";
 }
 
-std::string CallerRateText(const DoorState& s, bool wildcat) {
+std::string CallerRateText(const core::DoorState& s, bool wildcat) {
     if (!wildcat) return s.dropFileLines[2];
     // Only the four whole codes name a rate: "3.5" or 38400 is no code.
     static const char* const kRates[] = {"2400", "300", "1200", "9600"};
     double code = console::NumericValue(s.dropFileLines[2]);
     for (int known = 0; known < 4; ++known)
         if (code == known) return kRates[known];
-    throw failure::RunTimeError(failure::kRateCodeOutOfRange, "rate code out of range");
+    throw core::RunTimeError(core::kRateCodeOutOfRange, "rate code out of range");
 }
 
 // The port-open text: port, speed and line settings, such as "COM1:2400,N,8,1,CS,DS,CD".
-std::string PortOpenText(const Door& door) {
+std::string PortOpenText(const core::Door& door) {
     return door.state.comPortName + ":" + door.state.lockedSpeed + door.state.portSettingsText;
 }
 
 }  // namespace
 
-void ReadDropFile(Door& door) {
+void ReadDropFile(core::Door& door) {
     auto& s = door.state;
     bool wildcat = console::UpperCase(s.hostBbsType) == "WILDCAT";
     const DropFileLayout& layout = wildcat ? kWildcat : kDoorSys;
 
-    std::vector<std::string> lines = platform::ReadTextLines(s.dropFilePath, kDropFileLineCount);
+    std::vector<std::string> lines = platform::ReadTextLines(s.dropFilePath, core::kDropFileLineCount);
     for (std::size_t i = 0; i < lines.size(); ++i) s.dropFileLines[i + 1] = std::move(lines[i]);
 
     s.userName = s.dropFileLines[layout.userName];
@@ -85,6 +85,6 @@ void ReadDropFile(Door& door) {
 }
 
 
-void OpenCallerLine(Door& door) { door.callerChannel = door.platform.lines.open(PortOpenText(door)); }
+void OpenCallerLine(core::Door& door) { door.callerChannel = door.platform.lines.open(PortOpenText(door)); }
 
 }  // namespace startup

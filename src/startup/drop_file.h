@@ -2,11 +2,11 @@
 // The drop file the BBS leaves for the door, in the DOOR.SYS or the Wildcat layout, and the
 // caller's line it describes.
 
+namespace core { struct Door; }
+
 namespace startup {
 
-struct Door;
-
-void ReadDropFile(Door& door);
-void OpenCallerLine(Door& door);
+void ReadDropFile(core::Door& door);
+void OpenCallerLine(core::Door& door);
 
 }  // namespace startup

@@ -5,8 +5,9 @@
 
 #include "platform/factories.h"
 #include "platform/signals.h"
-#include "startup/door.h"
+#include "core/door.h"
 #include "startup/start_door.h"
+#include "core/program_identity.h"
 
 namespace startup {
 namespace {
@@ -27,7 +28,7 @@ int RunFromCommandLine(int argc, char** argv) {
         return 0;
     }
     if (tail == "--version") {
-        std::fputs("Norvika Door 3.20\n", stdout);
+        std::printf("%s %s\n", core::kProgramName, core::kProgramVersion);
         return 0;
     }
     if (tail.empty()) {
@@ -44,7 +45,7 @@ int RunFromCommandLine(int argc, char** argv) {
     platform::Platform machine{*console, clock, *lines, *shell, waiter};
     int status;
     {
-        Door door(machine);
+        core::Door door(machine);
         status = RunDoor(door, tail);
     }
     console->restore();

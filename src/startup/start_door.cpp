@@ -8,10 +8,11 @@
 #include "console/prompts.h"
 #include "directory/screen.h"
 #include "failure/handle_run_time_error.h"
-#include "failure/run_time_error.h"
-#include "startup/door.h"
+#include "core/run_time_error.h"
+#include "core/door.h"
 #include "startup/drop_file.h"
 #include "sysop/arm_hot_keys.h"
+#include "core/program_identity.h"
 
 namespace startup {
 namespace {
@@ -21,13 +22,13 @@ template <typename Steps>
 void InStretch(int location, Steps steps) {
     try {
         steps();
-    } catch (failure::RunTimeError& error) {
-        if (error.location == failure::kLocationUnknown) error.location = location;
+    } catch (core::RunTimeError& error) {
+        if (error.location == core::kLocationUnknown) error.location = location;
         throw;
     }
 }
 
-void SetLocalDefaults(Door& door) {
+void SetLocalDefaults(core::Door& door) {
     auto& s = door.state;
     s.isLocal = true;
     s.hostBbsType = "WILDCAT";
@@ -50,7 +51,7 @@ std::string CommandTail(int argc, const char* const argv[]) {
     return tail;
 }
 
-void StartDoor(Door& door, const std::string& commandTail) {
+void StartDoor(core::Door& door, const std::string& commandTail) {
     auto& s = door.state;
     door.screen.clearAll();
     s.commandArg = console::UpperCase(commandTail);
@@ -58,15 +59,15 @@ void StartDoor(Door& door, const std::string& commandTail) {
         console::ConsolePrint(door, "NO CONFIGURATION FILE GIVEN");
         door.screen.newLine();
         door.exitStatus = 2;
-        throw CallEnded{2};
+        throw core::CallEnded{2};
     }
     door.screen.setColour(13, 0);
     door.failure.armed = true;
 
     if (s.commandArg == "LOCAL") {
-        InStretch(failure::kLocationFirstSteps, [&] { SetLocalDefaults(door); });
+        InStretch(core::kLocationFirstSteps, [&] { SetLocalDefaults(door); });
     } else {
-        InStretch(failure::kLocationCallerSetup, [&] {
+        InStretch(core::kLocationCallerSetup, [&] {
             ReadConfigurationFile(door, commandTail);
             ReadDropFile(door);
         });
@@ -74,7 +75,7 @@ void StartDoor(Door& door, const std::string& commandTail) {
     // The console takes its terminal now that the caller's line is known (it is never the
     // caller's), so the sysop sees the whole call and can press a key from its first line.
     door.platform.console.present(door.screen);
-    InStretch(failure::kLocationControlSetup, [&] {
+    InStretch(core::kLocationControlSetup, [&] {
         s.crText = "\r";
         s.lfText = "\n";
         sysop::ArmHotKeys(door);
@@ -82,23 +83,23 @@ void StartDoor(Door& door, const std::string& commandTail) {
         s.callerEraseText = "\b \b";
     });
     console::StartTimeLimit(door);
-    s.programName = "Norvika Door";
-    s.programVersion = "3.20";
+    s.programName = core::kProgramName;
+    s.programVersion = core::kProgramVersion;
     ShowTitleScreen(door);
     console::PressEnterToContinue(door);
     directory::RunScreens(door, directory::Screen{directory::MainMenu});
 }
 
-int RunDoor(Door& door, const std::string& commandTail) {
+int RunDoor(core::Door& door, const std::string& commandTail) {
     try {
         try {
             StartDoor(door, commandTail);
-        } catch (const failure::RunTimeError& error) {
+        } catch (const core::RunTimeError& error) {
             if (!door.failure.armed) throw;
-            int location = error.location == failure::kLocationUnknown ? failure::kLocationDoor : error.location;
+            int location = error.location == core::kLocationUnknown ? core::kLocationDoor : error.location;
             failure::HandleRunTimeError(door, error.number, location);
         }
-    } catch (const CallEnded& ended) {
+    } catch (const core::CallEnded& ended) {
         door.platform.console.present(door.screen);
         return ended.exitStatus;
     }

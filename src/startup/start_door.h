@@ -2,21 +2,21 @@
 // The door's entry: the command line, the configuration, the caller's line, the title screen.
 #include <string>
 
-namespace startup {
+namespace core { struct Door; }
 
-struct Door;
+namespace startup {
 
 // The command tail as the door takes it: the arguments joined by one blank, leading blanks removed.
 std::string CommandTail(int argc, const char* const argv[]);
 
 // Runs the whole call and returns the exit status: 0 for every ending of a call, 1 after the
 // run-time error handler, 2 for an empty command line.
-int RunDoor(Door& door, const std::string& commandTail);
+int RunDoor(core::Door& door, const std::string& commandTail);
 
 // The start-up steps; never returns.
-[[noreturn]] void StartDoor(Door& door, const std::string& commandTail);
+[[noreturn]] void StartDoor(core::Door& door, const std::string& commandTail);
 
-void ReadConfigurationFile(Door& door, const std::string& path);
-void ShowTitleScreen(Door& door);
+void ReadConfigurationFile(core::Door& door, const std::string& path);
+void ShowTitleScreen(core::Door& door);
 
 }  // namespace startup

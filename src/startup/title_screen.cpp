@@ -2,8 +2,9 @@
 
 #include "console/output.h"
 #include "platform/cp437.h"
-#include "startup/door.h"
+#include "core/door.h"
 #include "startup/start_door.h"
+#include "core/program_identity.h"
 
 namespace startup {
 namespace {
@@ -38,7 +39,7 @@ std::string Rule() { return std::string(12, ' ') + std::string(55, '\xC4'); }
 
 }  // namespace
 
-void ShowTitleScreen(Door& door) {
+void ShowTitleScreen(core::Door& door) {
     console::ClearScreen(door);
     console::EndLine(door);
     console::Print(door, Rule(), ConsoleColour::Cyan);
@@ -52,7 +53,7 @@ void ShowTitleScreen(Door& door) {
     console::EndLine(door);
     console::EndLine(door);
     console::Print(door, std::string(24, ' ') + std::string(4, '\xC4'), ConsoleColour::Red);
-    console::Print(door, " Version 3.2", ConsoleColour::White);
+    console::Print(door, std::string(" Version ") + core::kProgramVersionShort, ConsoleColour::White);
     console::Print(door, " " + std::string(14, '\xC4'), ConsoleColour::Red);
     console::EndLine(door);
     console::EndLine(door);

@@ -1,8 +1,8 @@
 #include "sysop/arm_hot_keys.h"
 
-#include "startup/door.h"
+#include "core/door.h"
 #include "sysop/hot_key_handlers.h"
-#include "sysop/hot_keys.h"
+#include "console/key_checkpoint.h"
 
 namespace sysop {
 namespace {
@@ -11,7 +11,7 @@ using platform::HotKey;
 
 struct Binding {
     HotKey key;
-    startup::HotKeyHandler handler;
+    core::HotKeyHandler handler;
 };
 
 // ALT-D is one command in three shift states: plain, with either Shift, with Caps Lock on.
@@ -22,14 +22,14 @@ constexpr Binding kBindings[] = {
 
 }  // namespace
 
-void ArmHotKeys(startup::Door& door) {
+void ArmHotKeys(core::Door& door) {
     auto& table = door.hotKeys;
-    for (HotKey key : {HotKey::AltD, HotKey::AltShiftD, HotKey::AltCapsD, HotKey::F7}) table.armed[HotKeyIndex(key)] = true;
+    for (HotKey key : {HotKey::AltD, HotKey::AltShiftD, HotKey::AltCapsD, HotKey::F7}) table.armed[console::HotKeyIndex(key)] = true;
     // Chat needs a caller on the line.
-    if (door.state.isLocal) table.armed[HotKeyIndex(HotKey::F7)] = false;
-    table.armed[HotKeyIndex(HotKey::F10)] = true;
-    for (const Binding& binding : kBindings) table.handler[HotKeyIndex(binding.key)] = binding.handler;
-    table.armed[HotKeyIndex(HotKey::F2)] = true;
+    if (door.state.isLocal) table.armed[console::HotKeyIndex(HotKey::F7)] = false;
+    table.armed[console::HotKeyIndex(HotKey::F10)] = true;
+    for (const Binding& binding : kBindings) table.handler[console::HotKeyIndex(binding.key)] = binding.handler;
+    table.armed[console::HotKeyIndex(HotKey::F2)] = true;
 }
 
 }  // namespace sysop

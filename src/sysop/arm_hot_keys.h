@@ -1,9 +1,9 @@
 #pragma once
-namespace startup { struct Door; }
+namespace core { struct Door; }
 
 namespace sysop {
 
 // Binds the sysop's hot keys to their handlers; F7 only with a caller on the line.
-void ArmHotKeys(startup::Door& door);
+void ArmHotKeys(core::Door& door);
 
 }  // namespace sysop

@@ -6,10 +6,10 @@
 #include "console/output.h"
 #include "console/prompts.h"
 #include "platform/pc_colours.h"
-#include "startup/door.h"
-#include "startup/end_call.h"
+#include "core/door.h"
+#include "core/end_call.h"
 #include "sysop/hot_key_handlers.h"
-#include "sysop/hot_keys.h"
+#include "console/key_checkpoint.h"
 #include "sysop/print_on_console.h"
 
 namespace sysop {
@@ -24,25 +24,25 @@ constexpr double kInputSecondsAfterChat = 240;
 constexpr int kChatTextColour = 11;
 
 // Chat text goes to the caller raw and at once: no colour code, no line end, no checks.
-void SendRaw(startup::Door& door, const std::string& bytes) {
+void SendRaw(core::Door& door, const std::string& bytes) {
     if (!console::CallerLineOpen(door)) return;
     console::SendToCaller(door, bytes);
     door.callerChannel->flush();
 }
 
-void Erase(startup::Door& door) {
+void Erase(core::Door& door) {
     console::ConsolePrint(door, door.state.consoleEraseText);
     SendRaw(door, door.state.callerEraseText);
 }
 
 // Shows one character or key from either side on the console and passes it to the caller;
 // Enter becomes CR LF for the caller.
-void Pass(startup::Door& door, const std::string& text) {
+void Pass(core::Door& door, const std::string& text) {
     console::ConsolePrint(door, text);
     SendRaw(door, text == std::string(1, kCarriageReturn) ? text + "\n" : text);
 }
 
-void Announce(startup::Door& door) {
+void Announce(core::Door& door) {
     using console::ConsoleColour;
     door.output.suppressLineEnd = false;
     console::EmptyLine(door);
@@ -58,20 +58,20 @@ void Announce(startup::Door& door) {
     console::EndLine(door);
     door.screen.setColour(kChatTextColour, kBlack);
     door.screen.locate(door.screen.row(), 1);
-    startup::CheckCarrier(door);
+    core::CheckCarrier(door);
 }
 
 // One character from the caller when one waits, else a key of the sysop's keyboard.
-std::optional<std::string> NextChatCharacter(startup::Door& door) {
+std::optional<std::string> NextChatCharacter(core::Door& door) {
     if (console::CallerLineOpen(door) && door.callerChannel->waiting() > 0)
         return std::string(1, static_cast<char>(door.callerChannel->readOne()));
-    startup::CheckCarrier(door);
+    core::CheckCarrier(door);
     return door.platform.console.takeKey();
 }
 
-void Converse(startup::Door& door) {
+void Converse(core::Door& door) {
     for (;;) {
-        KeyCheckpoint(door);
+        console::KeyCheckpoint(door);
         std::optional<std::string> c = NextChatCharacter(door);
         if (!c) {
             console::WaitForNextTurn(door);
@@ -90,7 +90,7 @@ void Converse(startup::Door& door) {
 
 // The text the interrupted work was about to print is kept and shown as a line of its own once
 // the chat is over. The minutes spent chatting are given back to the caller.
-void ChatMode(startup::Door& door) {
+void ChatMode(core::Door& door) {
     float chatTimeLeft = door.state.callEndsAt - static_cast<float>(console::SecondsSinceMidnight(door));
     std::string chatSavedOutput = door.output.outputText;
     Announce(door);

@@ -1,15 +1,15 @@
 #include "sysop/print_on_console.h"
 
 #include "console/output.h"
-#include "startup/door.h"
+#include "core/door.h"
 
 namespace sysop {
 
-void PrintOnConsole(startup::Door& door, std::string_view text, int foreground) {
+void PrintOnConsole(core::Door& door, std::string_view text, int foreground) {
     PrintOnConsole(door, text, foreground, door.screen.background());
 }
 
-void PrintOnConsole(startup::Door& door, std::string_view text, int foreground, int background) {
+void PrintOnConsole(core::Door& door, std::string_view text, int foreground, int background) {
     door.screen.setColour(foreground, background);
     console::ConsolePrint(door, text);
 }

@@ -1,15 +1,16 @@
 #include <algorithm>
 #include <string>
 
+#include "console/close_door.h"
 #include "console/output.h"
-#include "startup/door.h"
-#include "startup/end_call.h"
+#include "core/door.h"
+#include "core/end_call.h"
 #include "sysop/hot_key_handlers.h"
 
 namespace sysop {
 
 // The text the interrupted work was about to print is dropped, and no bulletin is written.
-void ReturnToBbs(startup::Door& door) {
+void ReturnToBbs(core::Door& door) {
     using console::ConsoleColour;
     console::EmptyLine(door);
     console::EmptyLine(door);
@@ -24,7 +25,7 @@ void ReturnToBbs(startup::Door& door) {
     console::Print(door, " . . .", ConsoleColour::Yellow);
     console::EndLine(door);
     console::EmptyLine(door);
-    startup::CloseDoor(door);
+    console::CloseDoor(door);
 }
 
 }  // namespace sysop

@@ -3,8 +3,8 @@
 
 #include "console/output.h"
 #include "platform/pc_colours.h"
-#include "startup/door.h"
-#include "startup/end_call.h"
+#include "core/door.h"
+#include "core/end_call.h"
 #include "sysop/hot_key_handlers.h"
 #include "sysop/print_on_console.h"
 
@@ -14,7 +14,7 @@ namespace {
 using namespace platform;  // the PC colour numbers
 
 // The one line the sysop sees above the shell's prompt, centred for the program's name.
-void ShowExitHint(startup::Door& door) {
+void ShowExitHint(core::Door& door) {
     auto& screen = door.screen;
     const std::string& name = door.state.programName;
     screen.clearRegion();
@@ -29,7 +29,7 @@ void ShowExitHint(startup::Door& door) {
 
 // The text the interrupted work was about to print is dropped. The time spent in the shell is
 // the caller's: neither the end of the call nor an input deadline moves.
-void ShellToDos(startup::Door& door) {
+void ShellToDos(core::Door& door) {
     console::EmptyLine(door);
     console::EmptyLine(door);
     console::Print(door, "Sysop has dropped to DOS.  Please wait a sec...", console::ConsoleColour::Yellow);
@@ -42,7 +42,7 @@ void ShellToDos(startup::Door& door) {
     door.screen.setColour(kYellow, kBlack);
     door.screen.clearRegion();
     ShowStatusBar(door);
-    startup::CheckCarrier(door);
+    core::CheckCarrier(door);
 
     console::EmptyLine(door);
     console::Print(door, "Sysop has returned from DOS, You may now continue...", console::ConsoleColour::Yellow);

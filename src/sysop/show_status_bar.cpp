@@ -5,7 +5,7 @@
 #include "console/call_clock.h"
 #include "console/output.h"
 #include "platform/pc_colours.h"
-#include "startup/door.h"
+#include "core/door.h"
 #include "sysop/hot_key_handlers.h"
 
 namespace sysop {
@@ -43,7 +43,7 @@ int PrintField(platform::TextScreen& screen, int column, std::string_view text, 
     return column + static_cast<int>(shown.size());
 }
 
-void DrawNameAndFigures(startup::Door& door) {
+void DrawNameAndFigures(core::Door& door) {
     auto& screen = door.screen;
     const auto& s = door.state;
     std::string title = s.programName + " " + s.programVersion;
@@ -61,7 +61,7 @@ void DrawNameAndFigures(startup::Door& door) {
 
 }  // namespace
 
-void ShowStatusBar(startup::Door& door) {
+void ShowStatusBar(core::Door& door) {
     auto& screen = door.screen;
     auto& out = door.output;
     screen.setRegion(1, platform::kScreenRows);

@@ -3,10 +3,10 @@
 
 #include "console/output.h"
 #include "platform/pc_colours.h"
-#include "startup/door.h"
-#include "startup/end_call.h"
+#include "core/door.h"
+#include "core/end_call.h"
 #include "sysop/hot_key_handlers.h"
-#include "sysop/hot_keys.h"
+#include "console/key_checkpoint.h"
 #include "sysop/print_on_console.h"
 
 namespace sysop {
@@ -15,7 +15,7 @@ namespace {
 using namespace platform;  // the PC colour numbers
 
 // Sends straight to the caller, no colour code and no line feed, and lets it go at once.
-void TellCaller(startup::Door& door, const std::string& text) {
+void TellCaller(core::Door& door, const std::string& text) {
     if (!console::CallerLineOpen(door)) return;
     console::SendToCaller(door, text + "\r");
     door.callerChannel->flush();
@@ -24,10 +24,10 @@ void TellCaller(startup::Door& door, const std::string& text) {
 // Waits for any key of the sysop's keyboard. This is no key checkpoint: hot keys pressed here
 // act once the statistics are done. The caller's line is left out of the wait, so that bytes the
 // caller sends meanwhile, which nobody reads here, cannot wake it again and again.
-void WaitForSysopKey(startup::Door& door) {
+void WaitForSysopKey(core::Door& door) {
     auto& console = door.platform.console;
     while (!console.takeKey()) {
-        if (EndRequested(door)) startup::ShutDown(door);
+        if (console::EndRequested(door)) core::ShutDown(door);
         // The sysop's terminal has gone: nobody is left to press the key.
         if (console.headless()) return;
         console.present(door.screen);
@@ -35,9 +35,9 @@ void WaitForSysopKey(startup::Door& door) {
     }
 }
 
-void NewLine(startup::Door& door) { door.screen.newLine(); }
+void NewLine(core::Door& door) { door.screen.newLine(); }
 
-void ShowSorry(startup::Door& door) {
+void ShowSorry(core::Door& door) {
     NewLine(door);
     PrintOnConsole(door, "Sorry ", kYellow);
     PrintOnConsole(door, "--", kWhite);
@@ -52,13 +52,13 @@ void ShowSorry(startup::Door& door) {
     WaitForSysopKey(door);
 }
 
-void ShowLabelled(startup::Door& door, const std::string& label, const std::string& value, int valueColour = kWhite) {
+void ShowLabelled(core::Door& door, const std::string& label, const std::string& value, int valueColour = kWhite) {
     PrintOnConsole(door, label, kLightCyan);
     PrintOnConsole(door, value, valueColour);
     NewLine(door);
 }
 
-void ShowStatistics(startup::Door& door) {
+void ShowStatistics(core::Door& door) {
     const auto& s = door.state;
     // The layout the statistics name is told apart case and all, unlike at start-up.
     bool wildcat = s.hostBbsType == "WILDCAT";
@@ -85,7 +85,7 @@ void ShowStatistics(startup::Door& door) {
 
 // Leaves the text the interrupted work was about to print alone: it is printed after the return.
 // Nothing here is a key checkpoint.
-void ShowUserStats(startup::Door& door) {
+void ShowUserStats(core::Door& door) {
     if (door.state.returnToName == "DOS") {
         ShowSorry(door);
         return;

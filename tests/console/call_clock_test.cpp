@@ -13,7 +13,7 @@ using testing_support::DoorHarness;
 const std::string kTimeUp = "TIME LIMIT EXCEEDED!";
 
 int FinishLine(DoorHarness& h) {
-    return h.call([](startup::Door& d) { console::EndLine(d); });
+    return h.call([](core::Door& d) { console::EndLine(d); });
 }
 
 bool Shows(const DoorHarness& h, const std::string& text) { return h.screenText().find(text) != std::string::npos; }

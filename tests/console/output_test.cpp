@@ -9,7 +9,7 @@ namespace {
 using console::ConsoleColour;
 using testing_support::DoorHarness;
 
-void PrintLines(startup::Door& door, int count) {
+void PrintLines(core::Door& door, int count) {
     for (int i = 1; i <= count; ++i) {
         console::Print(door, "line " + std::to_string(i), ConsoleColour::Green);
         console::EndLine(door);
@@ -19,7 +19,7 @@ void PrintLines(startup::Door& door, int count) {
 TEST(Output, GraphicsOnSendsAColourCodeBeforeEveryPieceAndClearScreenSendsItsCode) {
     DoorHarness h;
     h.startRemote(true);
-    h.call([](startup::Door& d) {
+    h.call([](core::Door& d) {
         console::ClearScreen(d);
         console::Print(d, "Hello ", ConsoleColour::Yellow);
         console::Print(d, "there", ConsoleColour::Yellow);
@@ -33,7 +33,7 @@ TEST(Output, GraphicsOnSendsAColourCodeBeforeEveryPieceAndClearScreenSendsItsCod
 TEST(Output, GraphicsOffSendsPlainTextAndNoticesEndWithCarriageReturnAlone) {
     DoorHarness h;
     h.startRemote(false);
-    h.call([](startup::Door& d) {
+    h.call([](core::Door& d) {
         console::ClearScreen(d);
         console::Print(d, "plain", ConsoleColour::Red);
         console::EndLine(d);
@@ -47,7 +47,7 @@ TEST(Output, GraphicsOffSendsPlainTextAndNoticesEndWithCarriageReturnAlone) {
 TEST(Output, ALineGoesToTheCallerInOneWrite) {
     DoorHarness h;
     h.startRemote(true);
-    h.call([](startup::Door& d) {
+    h.call([](core::Door& d) {
         console::Print(d, "A", ConsoleColour::Red);
         console::Print(d, "B", ConsoleColour::Blue);
         console::Print(d, "C", ConsoleColour::Cyan);
@@ -61,14 +61,14 @@ TEST(Output, LocalCallSendsNothingAndNeverTestsTheCarrier) {
     DoorHarness h;
     h.startLocal();
     h.lines.record->carrier = false;
-    EXPECT_EQ(h.call([](startup::Door& d) { PrintLines(d, 3); }), -2);
+    EXPECT_EQ(h.call([](core::Door& d) { PrintLines(d, 3); }), -2);
     EXPECT_TRUE(h.callerBytes().empty());
 }
 
 TEST(Output, CarrierLostAfterAPieceEndsTheCallBeforeTheNextPiece) {
     DoorHarness h;
     h.startRemote(false);
-    EXPECT_EQ(h.call([&](startup::Door& d) {
+    EXPECT_EQ(h.call([&](core::Door& d) {
         console::Print(d, "first", ConsoleColour::Red);
         h.lines.record->carrier = false;
         console::Print(d, "second", ConsoleColour::Red);
@@ -82,7 +82,7 @@ TEST(Paging, ThirtyLinesPauseOnceAfterTheTwentyThird) {
     DoorHarness h;
     h.startLocal();
     h.keys("\r");
-    ASSERT_EQ(h.call([](startup::Door& d) { PrintLines(d, 30); }), -2);
+    ASSERT_EQ(h.call([](core::Door& d) { PrintLines(d, 30); }), -2);
     EXPECT_EQ(h.waiter.waits, 1);
     // The prompt follows line 23; the last lines have scrolled the text area.
     std::string screen = h.screenText();
@@ -95,7 +95,7 @@ TEST(Paging, ThirtyLinesPauseOnceAfterTheTwentyThird) {
 TEST(Paging, ClearScreenRestartsTheCount) {
     DoorHarness h;
     h.startLocal();
-    ASSERT_EQ(h.call([](startup::Door& d) {
+    ASSERT_EQ(h.call([](core::Door& d) {
         PrintLines(d, 20);
         console::ClearScreen(d);
         PrintLines(d, 20);
@@ -106,7 +106,7 @@ TEST(Paging, ClearScreenRestartsTheCount) {
 TEST(Output, SuppressedLineEndLeavesTheCursorAfterThePromptAndCountsALine) {
     DoorHarness h;
     h.startRemote(false);
-    h.call([](startup::Door& d) {
+    h.call([](core::Door& d) {
         console::Print(d, "Choice >", ConsoleColour::Cyan);
         d.output.suppressLineEnd = true;
         console::EndLine(d);
@@ -121,10 +121,10 @@ TEST(Output, SuppressedLineEndLeavesTheCursorAfterThePromptAndCountsALine) {
 TEST(MinutesFigure, RedrawnOnlyWhenItChangesWithTheOldDigitsBlankedAndTheCursorKept) {
     DoorHarness h;
     h.startLocal("11");  // 10 minutes from now
-    h.call([](startup::Door& d) { console::EndLine(d); });
+    h.call([](core::Door& d) { console::EndLine(d); });
     EXPECT_EQ(h.row(24).substr(75, 4), " 10 ");
     h.clock.advance(60);
-    h.call([](startup::Door& d) {
+    h.call([](core::Door& d) {
         console::Print(d, "abc", ConsoleColour::Red);
         d.output.outputText = "xyz";
         console::EndLine(d);
@@ -142,7 +142,7 @@ TEST(MinutesFigure, RedrawnOnlyWhenItChangesWithTheOldDigitsBlankedAndTheCursorK
 TEST(MinutesFigure, NeverSentToTheCaller) {
     DoorHarness h;
     h.startRemote(false, "30");
-    h.call([](startup::Door& d) { console::EndLine(d); });
+    h.call([](core::Door& d) { console::EndLine(d); });
     EXPECT_EQ(h.row(24).substr(75, 4), " 29 ");
     EXPECT_EQ(h.callerBytes(), "\r\n");
 }
@@ -150,7 +150,7 @@ TEST(MinutesFigure, NeverSentToTheCaller) {
 TEST(MinutesFigure, AFigureTooLongForFourColumnsNeverScrollsTheTextArea) {
     DoorHarness h;
     h.startLocal("32767");  // a common "no limit" in drop files
-    h.call([](startup::Door& d) {
+    h.call([](core::Door& d) {
         console::Print(d, "top line", ConsoleColour::Red);
         console::EndLine(d);
     });
@@ -158,16 +158,16 @@ TEST(MinutesFigure, AFigureTooLongForFourColumnsNeverScrollsTheTextArea) {
     EXPECT_EQ(h.row(24).substr(75, 5), "32766");
     EXPECT_EQ(h.rowTrimmed(23), "");
     h.door.state.callEndsAt -= 32766 * 60 - 600;  // 10 minutes left: back to four columns
-    h.call([](startup::Door& d) { console::EndLine(d); });
+    h.call([](core::Door& d) { console::EndLine(d); });
     EXPECT_EQ(h.row(24).substr(75, 5), " 10  ");  // the fifth column blanked too
 }
 
 TEST(MinutesFigure, ARedrawAfterALineOfEightyCharactersKeepsTheWrapItOwes) {
     DoorHarness h;
     h.startLocal("11");
-    h.call([](startup::Door& d) { console::EndLine(d); });
+    h.call([](core::Door& d) { console::EndLine(d); });
     h.clock.advance(60);  // the figure changes at the next line end
-    h.call([](startup::Door& d) {
+    h.call([](core::Door& d) {
         console::Print(d, std::string(80, 'a'), ConsoleColour::Red);
         d.output.outputText = "next";
         d.output.suppressLineEnd = true;

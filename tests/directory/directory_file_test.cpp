@@ -9,7 +9,7 @@
 #include <set>
 
 #include "directory_fixtures.h"
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST(DirectoryFile, PartialLastRecordIsNotCountedAndIsOverwrittenByTheNextAppend
     DirectoryEntry entry;
     directory::ReadEntry(file, 2, entry);
     EXPECT_EQ(BytesOf(entry), RecordOf(NumberedBoard(2)));
-    EXPECT_THROW(directory::ReadEntry(file, 3, entry), failure::RunTimeError);  // never half a record
+    EXPECT_THROW(directory::ReadEntry(file, 3, entry), core::RunTimeError);  // never half a record
     EXPECT_TRUE(directory::AppendEntry(file, EntryOf(NumberedBoard(3))));
     file.close();
     EXPECT_EQ(dir.read("NORVIKA.DAT"), RecordsOf(directory_testing::NumberedBoards(3)));
@@ -135,12 +135,12 @@ TEST(DirectoryFile, OpenFailuresCarryTheSystemsReason) {
         std::string path;
         int number;
     };
-    for (const Case& c : {Case{"missing/NORVIKA.DAT", failure::kFileNotFound},
-                          Case{"adir", failure::kPathFileAccessError}}) {
+    for (const Case& c : {Case{"missing/NORVIKA.DAT", core::kFileNotFound},
+                          Case{"adir", core::kPathFileAccessError}}) {
         try {
             directory::OpenDirectory(c.path);
             ADD_FAILURE() << c.path << " opened";
-        } catch (const failure::RunTimeError& error) {
+        } catch (const core::RunTimeError& error) {
             EXPECT_EQ(error.number, c.number) << c.path;
         }
     }

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "failure/handle_run_time_error.h"
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 #include "support/door_harness.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 using testing_support::DoorHarness;
 
 int Fail(DoorHarness& h, int number, int location = 9) {
-    return h.call([&](startup::Door& d) { failure::HandleRunTimeError(d, number, location); });
+    return h.call([&](core::Door& d) { failure::HandleRunTimeError(d, number, location); });
 }
 
 TEST(ErrorLog, LineIsLaidOutByteForByte) {
@@ -73,7 +73,7 @@ TEST(Handler, TimeUpDoesNotEndTheCallBeforeTheLogLine) {
 
 TEST(Handler, AFailingLineInsideTheHandlerIsSkipped) {
     struct BrokenLine : platform::CallerLine {
-        void write(std::string_view) override { throw failure::RunTimeError(57, "line broke"); }
+        void write(std::string_view) override { throw core::RunTimeError(57, "line broke"); }
         void flush() override {}
         int waiting() override { return 0; }
         std::uint8_t readOne() override { return 0; }

@@ -2,7 +2,7 @@
 // failure 52 before any device is touched.
 #include <gtest/gtest.h>
 
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 #include "platform/port_open_text.h"
 
 namespace {
@@ -105,8 +105,8 @@ TEST(PortOpenText, RefusesWhatNoDriverOpens) {
         try {
             ReadPortOpenText(text);
             ADD_FAILURE() << "accepted";
-        } catch (const failure::RunTimeError& error) {
-            EXPECT_EQ(error.number, failure::kBadPortSettings);
+        } catch (const core::RunTimeError& error) {
+            EXPECT_EQ(error.number, core::kBadPortSettings);
         }
     }
 }

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 #include "platform/factories.h"
 #include "platform/port_open_text.h"
 #include "platform/serial_line.h"
@@ -335,8 +335,8 @@ TEST_F(PtyLine, TheFactoryOpensTheDeviceThePortNameNames) {
     try {
         lines->open("COM3:2400,N,8,1,CS,DS,CD");
         ADD_FAILURE() << "COM3 opened";
-    } catch (const failure::RunTimeError& error) {
-        EXPECT_EQ(error.number, failure::kBadPortSettings);
+    } catch (const core::RunTimeError& error) {
+        EXPECT_EQ(error.number, core::kBadPortSettings);
     }
 }
 
@@ -376,13 +376,13 @@ TEST(SerialLineDevice, ADeviceThatCannotBeOpenedIsARunTimeError) {
     auto numberFor = [](const std::string& path) {
         try {
             SerialLine::OpenDevice(path, Settings(), kQuick);
-        } catch (const failure::RunTimeError& error) {
+        } catch (const core::RunTimeError& error) {
             return error.number;
         }
         return 0;
     };
-    EXPECT_EQ(numberFor("/dev/no-such-serial-port"), failure::kFileNotFound);
-    EXPECT_EQ(numberFor("/no-such-directory/ttyS0"), failure::kFileNotFound);
+    EXPECT_EQ(numberFor("/dev/no-such-serial-port"), core::kFileNotFound);
+    EXPECT_EQ(numberFor("/no-such-directory/ttyS0"), core::kFileNotFound);
 
     std::filesystem::path directory = std::filesystem::temp_directory_path() /
                                       ("serial-line-test-" + std::to_string(::getpid()));
@@ -391,12 +391,12 @@ TEST(SerialLineDevice, ADeviceThatCannotBeOpenedIsARunTimeError) {
     int listener = BoundUnixSocket(socketPath);
     ASSERT_GE(listener, 0);
     ::close(listener);  // bound, nobody listening
-    EXPECT_EQ(numberFor(socketPath), failure::kDeviceUnavailable);
+    EXPECT_EQ(numberFor(socketPath), core::kDeviceUnavailable);
 
     if (::geteuid() != 0) {  // root opens anything
         std::string locked = (directory / "locked").string();
         ::close(::open(locked.c_str(), O_CREAT | O_WRONLY, 0000));
-        EXPECT_EQ(numberFor(locked), failure::kPermissionDenied);
+        EXPECT_EQ(numberFor(locked), core::kPermissionDenied);
     }
     std::filesystem::remove_all(directory);
 }

@@ -86,7 +86,7 @@ std::optional<int> DoorHarness::run(const std::string& commandTail) {
 
 namespace {
 
-void SetControlTexts(startup::DoorState& s) {
+void SetControlTexts(core::DoorState& s) {
     s.crText = "\r";
     s.lfText = "\n";
     s.consoleEraseText = "\x1d \x1d";

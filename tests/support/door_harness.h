@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "startup/door.h"
+#include "core/door.h"
 #include "support/scripted_platform.h"
 
 namespace testing_support {
@@ -62,7 +62,7 @@ public:
         try {
             routine(door);
             return -2;
-        } catch (const startup::CallEnded& ended) {
+        } catch (const core::CallEnded& ended) {
             return ended.exitStatus;
         } catch (const ScriptExhausted&) {
             return -1;
@@ -89,7 +89,7 @@ public:
     ScriptedShell shell;
     ScriptedWaiter waiter;
     platform::Platform machine;
-    startup::Door door;
+    core::Door door;
 };
 
 }  // namespace testing_support

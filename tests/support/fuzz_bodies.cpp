@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/prompts.h"
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 #include "platform/port_open_text.h"
 #include "sysop/hot_key_handlers.h"
 #include "support/door_harness.h"
@@ -60,8 +60,8 @@ void FuzzPortOpenText(std::string_view input) {
         platform::PortSettings settings = platform::ReadPortOpenText(input);
         if (settings.port != "COM1" && settings.port != "COM2") std::abort();
         if (settings.dataBits < 5 || settings.dataBits > 8) std::abort();
-    } catch (const failure::RunTimeError& error) {
-        if (error.number != failure::kBadPortSettings) std::abort();
+    } catch (const core::RunTimeError& error) {
+        if (error.number != core::kBadPortSettings) std::abort();
     }
 }
 

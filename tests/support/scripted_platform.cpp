@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 
 namespace testing_support {
 
@@ -57,7 +57,7 @@ void ScriptedLine::writeRegister(std::uint16_t address, std::uint8_t value) {
 
 std::unique_ptr<platform::CallerLine> ScriptedLineOpener::open(const std::string& portText) {
     record->portText = portText;
-    if (failWith) throw failure::RunTimeError(*failWith, "port refused: " + portText);
+    if (failWith) throw core::RunTimeError(*failWith, "port refused: " + portText);
     return std::make_unique<ScriptedLine>(record);
 }
 

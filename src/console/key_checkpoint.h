@@ -2,17 +2,17 @@
 // The sysop's hot keys: armed once at start-up, acted on at the door's key checkpoints.
 #include "platform/console.h"
 
-namespace startup { struct Door; }
+namespace core { struct Door; }
 
-namespace sysop {
+namespace console {
 
 // A key checkpoint: a pending hot key runs its handler here, unless that key is being served.
-void KeyCheckpoint(startup::Door& door);
+void KeyCheckpoint(core::Door& door);
 
 int HotKeyIndex(platform::HotKey key);
 
 // Whether the call must end at once: the host asked for it, or the sysop's terminal hung up on a
 // local call.
-bool EndRequested(const startup::Door& door);
+bool EndRequested(const core::Door& door);
 
-}  // namespace sysop
+}  // namespace console

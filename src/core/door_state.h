@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace startup {
+namespace core {
 
 constexpr int kDropFileLineCount = 35;
 
@@ -35,4 +35,4 @@ struct DoorState {
     std::string callerEraseText;
 };
 
-}  // namespace startup
+}  // namespace core

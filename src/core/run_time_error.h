@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace failure {
+namespace core {
 
 // Failure numbers. 53, 57, 64 and 70 carry the meanings the handler knows; the others are our own
 // fixed numbering, listed in the README.
@@ -41,4 +41,4 @@ struct RunTimeError : std::runtime_error {
 // The failure number of a failed system call on a file, from its errno.
 int FailureNumberForErrno(int error);
 
-}  // namespace failure
+}  // namespace core

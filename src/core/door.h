@@ -9,9 +9,9 @@
 #include "directory/directory_entry.h"
 #include "platform/platform.h"
 #include "platform/text_screen.h"
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
-namespace startup {
+namespace core {
 
 constexpr int kColourCount = 7;
 
@@ -83,4 +83,4 @@ struct CallEnded {
     int exitStatus;
 };
 
-}  // namespace startup
+}  // namespace core

@@ -1,12 +1,11 @@
-#include "startup/end_call.h"
+#include "core/end_call.h"
 
 #include <algorithm>
 #include <string>
 
-#include "console/output.h"
-#include "startup/door.h"
+#include "core/door.h"
 
-namespace startup {
+namespace core {
 namespace {
 
 constexpr std::uint8_t kCarrierDetect = 0x80;
@@ -50,13 +49,5 @@ void ShutDown(Door& door) {
     throw CallEnded{door.exitStatus};
 }
 
-void CloseDoor(Door& door) {
-    console::Print(door, "Closing ", console::ConsoleColour::Cyan);
-    console::Print(door, door.state.programName, console::ConsoleColour::Yellow);
-    console::EndLine(door);
-    console::Print(door, "Now Returning to BBS", console::ConsoleColour::Green);
-    console::EndLine(door);
-    ShutDown(door);
-}
 
-}  // namespace startup
+}  // namespace core

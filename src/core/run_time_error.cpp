@@ -1,8 +1,8 @@
-#include "failure/run_time_error.h"
+#include "core/run_time_error.h"
 
 #include <cerrno>
 
-namespace failure {
+namespace core {
 
 int FailureNumberForErrno(int error) {
     switch (error) {
@@ -26,4 +26,4 @@ int FailureNumberForErrno(int error) {
     }
 }
 
-}  // namespace failure
+}  // namespace core

@@ -1,0 +1,18 @@
+#include "console/close_door.h"
+
+#include "console/output.h"
+#include "core/door.h"
+#include "core/end_call.h"
+
+namespace console {
+
+void CloseDoor(core::Door& door) {
+    Print(door, "Closing ", ConsoleColour::Cyan);
+    Print(door, door.state.programName, ConsoleColour::Yellow);
+    EndLine(door);
+    Print(door, "Now Returning to BBS", ConsoleColour::Green);
+    EndLine(door);
+    core::ShutDown(door);
+}
+
+}  // namespace console
