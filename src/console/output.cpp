@@ -5,6 +5,7 @@
 #include "console/call_clock.h"
 #include "console/prompts.h"
 #include "core/run_time_error.h"
+#include "platform/system_error.h"
 #include "core/door.h"
 #include "core/end_call.h"
 #include "console/key_checkpoint.h"
@@ -50,6 +51,8 @@ void SendToCaller(core::Door& door, std::string_view bytes) {
     try {
         door.callerChannel->write(bytes);
     } catch (const core::RunTimeError&) {
+        if (!door.failure.handling) throw;
+    } catch (const platform::SystemError&) {
         if (!door.failure.handling) throw;
     }
 }

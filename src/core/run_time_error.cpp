@@ -26,4 +26,17 @@ int FailureNumberForErrno(int error) {
     }
 }
 
+int FailureNumberFor(const platform::SystemError& error) {
+    // A setting the line cannot take (a speed, a framing) is a bad port-open text.
+    if (error.step == platform::SystemError::Step::Configure && error.error == EINVAL) return kBadPortSettings;
+    return FailureNumberForErrno(error.error);
+}
+
+RunTimeError::RunTimeError(const platform::SystemError& error, int location)
+    : std::runtime_error(error.what()),
+      number(FailureNumberFor(error)),
+      location(location),
+      path(error.path),
+      systemError(error.error) {}
+
 }  // namespace core

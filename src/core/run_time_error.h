@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/system_error.h"
+
 namespace core {
 
 // Failure numbers. 53, 57, 64 and 70 carry the meanings the handler knows; the others are our own
@@ -31,14 +33,24 @@ enum LocationCode : int {
     kLocationDoor = 9,
 };
 
+// A failure of the door, with what its sysop needs to act on it: what was being done, on which
+// path, and the system's reason (errno, or 0 when the door itself refused).
 struct RunTimeError : std::runtime_error {
     RunTimeError(int number, std::string what, int location = kLocationUnknown)
         : std::runtime_error(std::move(what)), number(number), location(location) {}
+    // A failed system call, numbered as the door numbers failures.
+    explicit RunTimeError(const platform::SystemError& error, int location = kLocationUnknown);
+
     int number;
     int location;
+    std::string path;
+    int systemError = 0;
 };
 
 // The failure number of a failed system call on a file, from its errno.
 int FailureNumberForErrno(int error);
+// The failure number of a failed step of the platform: the one place where the system's words
+// become the door's numbers.
+int FailureNumberFor(const platform::SystemError& error);
 
 }  // namespace core

@@ -3,6 +3,7 @@
 #include "console/close_door.h"
 #include "console/output.h"
 #include "core/run_time_error.h"
+#include "platform/system_error.h"
 #include "platform/text_file.h"
 #include "core/door.h"
 #include "core/end_call.h"
@@ -19,6 +20,7 @@ void Attempt(Step step) {
     try {
         step();
     } catch (const core::RunTimeError&) {
+    } catch (const platform::SystemError&) {
     }
 }
 
@@ -39,7 +41,15 @@ std::string ErrorLogLine(const std::string& programName, int errorNumber, int er
            " on " + dateText + " at " + timeText + "\r\n";
 }
 
-void HandleRunTimeError(core::Door& door, int errorNumber, int errorLocation) {
+std::string SystemLogLine(int errorNumber, int errorLocation, const std::string& detail) {
+    std::string line = "ERROR " + std::to_string(errorNumber) + " at line " + std::to_string(errorLocation);
+    std::string message = MessageFor(errorNumber);
+    if (!message.empty()) line += " (" + message + ")";
+    if (!detail.empty()) line += ": " + detail;
+    return line;
+}
+
+void HandleRunTimeError(core::Door& door, int errorNumber, int errorLocation, const std::string& detail) {
     door.failure.handling = true;
     door.exitStatus = 1;
     std::string message = MessageFor(errorNumber);
@@ -47,10 +57,10 @@ void HandleRunTimeError(core::Door& door, int errorNumber, int errorLocation) {
         door.output.outputText = message;
         Attempt([&] { console::EndLine(door); });
     }
-    WriteErrorLog(door, errorNumber, errorLocation);
+    WriteErrorLog(door, errorNumber, errorLocation, detail);
 }
 
-void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation) {
+void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation, const std::string& detail) {
     Attempt([&] {
         console::ConsolePrint(door, door.output.outputText);
         door.screen.newLine();
@@ -63,6 +73,7 @@ void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation) {
                                                            door.platform.clock.dateText(),
                                                            door.platform.clock.timeText()));
     });
+    door.platform.log.error(SystemLogLine(errorNumber, errorLocation, detail));
     door.failure.logWritten = true;
     if (door.state.programName.empty()) door.state.programName = name;
     Attempt([&] { console::CloseDoor(door); });

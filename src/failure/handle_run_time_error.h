@@ -6,8 +6,12 @@ namespace core { struct Door; }
 
 namespace failure {
 
-[[noreturn]] void HandleRunTimeError(core::Door& door, int errorNumber, int errorLocation);
-[[noreturn]] void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation);
+// detail: what was being done, on which path, and the system's reason, for the system log only.
+[[noreturn]] void HandleRunTimeError(core::Door& door, int errorNumber, int errorLocation,
+                                     const std::string& detail = {});
+[[noreturn]] void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation, const std::string& detail = {});
+// The line the system log gets: the door.ERR line's words with the detail after them.
+std::string SystemLogLine(int errorNumber, int errorLocation, const std::string& detail);
 
 // The message the handler shows for a failure it knows, or empty.
 std::string MessageFor(int errorNumber);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/line_settings.h"
+
 namespace platform {
 
 class CallerLine {
@@ -32,11 +34,11 @@ public:
     virtual int carrierPollMs() const { return -1; }
 };
 
-// Opens the line described by a port-open text such as "COM1:2400,N,8,1,CS,DS,CD".
+// Opens the line of a port with its settings.
 class LineOpener {
 public:
     virtual ~LineOpener() = default;
-    virtual std::unique_ptr<CallerLine> open(const std::string& portText) = 0;
+    virtual std::unique_ptr<CallerLine> open(const PortSettings& settings) = 0;
 };
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/factories.h"
-#include "platform/port_open_text.h"
 #include "platform/serial_line.h"
 
 namespace platform {
@@ -23,8 +22,7 @@ std::string DevicePath(const std::string& port) {
 
 class DeviceLineOpener final : public LineOpener {
 public:
-    std::unique_ptr<CallerLine> open(const std::string& portText) override {
-        PortSettings settings = ReadPortOpenText(portText);
+    std::unique_ptr<CallerLine> open(const PortSettings& settings) override {
         std::string path = DevicePath(settings.port);
         // How Linux BBS hosts run native doors: the caller on the door's own stdin and stdout.
         if (path == "stdio")

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/shell.h"
+#include "platform/system_log.h"
 #include "platform/waiter.h"
 
 namespace platform {
@@ -15,6 +16,7 @@ struct Platform {
     LineOpener& lines;
     Shell& shell;
     Waiter& waiter;
+    SystemLog& log;
 };
 
 }  // namespace platform

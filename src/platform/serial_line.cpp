@@ -13,9 +13,9 @@
 #include <climits>
 #include <cstring>
 
-#include "core/run_time_error.h"
 #include "platform/caller_device.h"
 #include "platform/signals.h"
+#include "platform/system_error.h"
 
 namespace platform {
 namespace {
@@ -52,23 +52,28 @@ int MillisecondsSince(Clock::time_point then) {
     return static_cast<int>(std::min<long long>(elapsed, INT_MAX));
 }
 
-[[noreturn]] void RefuseDevice(int error, const std::string& what) {
-    throw core::RunTimeError(core::FailureNumberForErrno(error), what + ": " + std::strerror(error));
+[[noreturn]] void RefuseDevice(int error, const std::string& doing, const std::string& path) {
+    throw SystemError(SystemError::Step::Open, doing, path, error);
+}
+
+[[noreturn]] void RefuseSpeed(long speed) {
+    throw SystemError(SystemError::Step::Configure, "set the caller's line to " + std::to_string(speed) + " bps", "",
+                      EINVAL);
 }
 
 int ConnectSocket(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) RefuseDevice(ENAMETOOLONG, "caller's line " + path);
+    if (path.size() >= sizeof address.sun_path) RefuseDevice(ENAMETOOLONG, "connect the caller's line", path);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) RefuseDevice(errno, "caller's line " + path);
+    if (fd < 0) RefuseDevice(errno, "open the caller's line", path);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         int error = errno;
         ::close(fd);
         // Nobody listening: the device is there but not available.
         if (error == ECONNREFUSED) error = EBUSY;
-        RefuseDevice(error, "caller's line " + path);
+        RefuseDevice(error, "connect the caller's line", path);
     }
     return fd;
 }
@@ -123,7 +128,7 @@ std::unique_ptr<SerialLine> SerialLine::OpenDevice(const std::string& path, cons
         fd = ConnectSocket(path);
     } else {
         fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) RefuseDevice(errno, "caller's line " + path);
+        if (fd < 0) RefuseDevice(errno, "open the caller's line", path);
     }
     std::unique_ptr<SerialLine> line(new SerialLine(fd, fd, true, settings, timings));
     line->prepare();
@@ -152,7 +157,7 @@ std::vector<int> SerialLine::descriptors() const {
 void SerialLine::prepare() {
     for (int fd : descriptors()) {
         int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0) RefuseDevice(errno, "caller's line descriptor " + std::to_string(fd));
+        if (flags < 0) RefuseDevice(errno, "take the caller's line", "descriptor " + std::to_string(fd));
         flags_.push_back(FoundFlags{fd, flags});
         if (!::isatty(fd)) continue;
         FoundTerminal terminal{fd, {}};
@@ -160,7 +165,7 @@ void SerialLine::prepare() {
     }
     for (const FoundFlags& found : flags_)
         if (::fcntl(found.descriptor, F_SETFL, found.flags | O_NONBLOCK) != 0)
-            RefuseDevice(errno, "caller's line descriptor " + std::to_string(found.descriptor));
+            RefuseDevice(errno, "take the caller's line", "descriptor " + std::to_string(found.descriptor));
 
     int bits = 0;
     modemLines_ = !terminals_.empty() && ::ioctl(receive_, TIOCMGET, &bits) == 0;
@@ -181,18 +186,16 @@ void SerialLine::putInRawMode(const FoundTerminal& terminal) {
     bool framing = owned_ && modemLines_;
     // B0 would hang the line up: a speed no terminal device takes is refused before any change.
     if (framing && settings_.speedCode == B0)
-        throw core::RunTimeError(core::kBadPortSettings,
-                                    "the caller's line does not take " + std::to_string(settings_.speed) + " bps");
+        RefuseSpeed(settings_.speed);
     termios modes = RawModes(terminal.modes, settings_, framing);
-    if (::tcsetattr(terminal.descriptor, TCSANOW, &modes) != 0) RefuseDevice(errno, "caller's line modes");
+    if (::tcsetattr(terminal.descriptor, TCSANOW, &modes) != 0) RefuseDevice(errno, "set the caller's line modes", "");
     if (!modemLines_) return;
     termios taken{};
-    if (::tcgetattr(terminal.descriptor, &taken) != 0) RefuseDevice(errno, "caller's line modes");
+    if (::tcgetattr(terminal.descriptor, &taken) != 0) RefuseDevice(errno, "set the caller's line modes", "");
     deviceSpeed_ = BitsPerSecond(::cfgetospeed(&taken));
     // tcsetattr() succeeds when any of the change was taken: the speed must have been.
     if (framing && ::cfgetospeed(&taken) != settings_.speedCode)
-        throw core::RunTimeError(core::kBadPortSettings,
-                                    "the caller's line does not take " + std::to_string(settings_.speed) + " bps");
+        RefuseSpeed(settings_.speed);
 }
 
 void SerialLine::write(std::string_view bytes) {

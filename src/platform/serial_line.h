@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/caller_line.h"
-#include "platform/port_open_text.h"
+#include "platform/line_settings.h"
 
 namespace platform {
 
@@ -27,7 +27,7 @@ struct LineTimings {
 class SerialLine final : public CallerLine {
 public:
     // Opens a device by its path: a terminal device or pty slave, or a unix socket to connect to.
-    // A device that cannot be opened throws RunTimeError with the number of the failure.
+    // A device that cannot be opened throws SystemError.
     static std::unique_ptr<SerialLine> OpenDevice(const std::string& path, const PortSettings& settings,
                                                   LineTimings timings = {});
     // The line over descriptors the door does not own, such as its standard input and output.

@@ -5,13 +5,13 @@
 
 #include <cerrno>
 
-#include "core/run_time_error.h"
+#include "platform/system_error.h"
 
 namespace platform {
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, int error) {
-    throw core::RunTimeError(core::FailureNumberForErrno(error), path);
+[[noreturn]] void Fail(SystemError::Step step, const char* doing, const std::string& path, int error) {
+    throw SystemError(step, doing, path, error);
 }
 
 class Descriptor {
@@ -29,9 +29,9 @@ private:
 
 std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxLines,
                                        std::size_t maxLineBytes) {
-    if (path.empty() || path.find('\0') != std::string::npos) throw core::RunTimeError(core::kBadFileName, path);
+    if (path.empty() || path.find('\0') != std::string::npos) Fail(SystemError::Step::Open, "open", path, EINVAL);
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) Fail(path, errno);
+    if (file.get() < 0) Fail(SystemError::Step::Open, "open", path, errno);
 
     std::vector<std::string> lines;
     std::string line;
@@ -46,7 +46,7 @@ std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxL
         ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            Fail(path, errno);
+            Fail(SystemError::Step::Read, "read", path, errno);
         }
         if (got == 0) break;
         total += static_cast<std::size_t>(got);
@@ -73,13 +73,13 @@ end_of_file:
 
 void AppendToFile(const std::string& path, const std::string& bytes) {
     Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-    if (file.get() < 0) Fail(path, errno);
+    if (file.get() < 0) Fail(SystemError::Step::Open, "open for appending", path, errno);
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
         if (put < 0) {
             if (errno == EINTR) continue;
-            Fail(path, errno);
+            Fail(SystemError::Step::Write, "append to", path, errno);
         }
         done += static_cast<std::size_t>(put);
     }

@@ -7,12 +7,12 @@
 
 namespace platform {
 
-// Reads up to maxLines lines of the file. A failure to open or read throws RunTimeError with
-// the number of the failure. A line is kept up to maxLineBytes; the rest of it is skipped.
+// Reads up to maxLines lines of the file. A failure to open or read throws SystemError.
+// A line is kept up to maxLineBytes; the rest of it is skipped.
 std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxLines,
                                        std::size_t maxLineBytes = 65536);
 
-// Appends bytes to a text file, creating it when missing. Throws RunTimeError on failure.
+// Appends bytes to a text file, creating it when missing. Throws SystemError on failure.
 void AppendToFile(const std::string& path, const std::string& bytes);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "core/run_time_error.h"
 #include "platform/text_file.h"
 #include "core/door.h"
+#include "startup/port_open_text.h"
 
 namespace startup {
 namespace {
@@ -85,6 +86,6 @@ void ReadDropFile(core::Door& door) {
 }
 
 
-void OpenCallerLine(core::Door& door) { door.callerChannel = door.platform.lines.open(PortOpenText(door)); }
+void OpenCallerLine(core::Door& door) { door.callerChannel = door.platform.lines.open(ReadPortOpenText(PortOpenText(door))); }
 
 }  // namespace startup

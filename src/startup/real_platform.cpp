@@ -42,7 +42,8 @@ int RunFromCommandLine(int argc, char** argv) {
     auto shell = platform::MakeShell(*console);
     platform::SystemClock clock;
     platform::PollWaiter waiter;
-    platform::Platform machine{*console, clock, *lines, *shell, waiter};
+    platform::Syslog log;
+    platform::Platform machine{*console, clock, *lines, *shell, waiter, log};
     int status;
     {
         core::Door door(machine);

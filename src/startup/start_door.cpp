@@ -10,6 +10,7 @@
 #include "failure/handle_run_time_error.h"
 #include "core/run_time_error.h"
 #include "core/door.h"
+#include "platform/system_error.h"
 #include "startup/drop_file.h"
 #include "sysop/arm_hot_keys.h"
 #include "core/program_identity.h"
@@ -25,7 +26,16 @@ void InStretch(int location, Steps steps) {
     } catch (core::RunTimeError& error) {
         if (error.location == core::kLocationUnknown) error.location = location;
         throw;
+    } catch (const platform::SystemError& error) {
+        throw core::RunTimeError(error, location);
     }
+}
+
+// The failure goes to the one handler, with the stretch it happened in (the door's own when none
+// was given) and its detail for the system log.
+[[noreturn]] void Handle(core::Door& door, const core::RunTimeError& error) {
+    int location = error.location == core::kLocationUnknown ? core::kLocationDoor : error.location;
+    failure::HandleRunTimeError(door, error.number, location, error.what());
 }
 
 void SetLocalDefaults(core::Door& door) {
@@ -96,8 +106,10 @@ int RunDoor(core::Door& door, const std::string& commandTail) {
             StartDoor(door, commandTail);
         } catch (const core::RunTimeError& error) {
             if (!door.failure.armed) throw;
-            int location = error.location == core::kLocationUnknown ? core::kLocationDoor : error.location;
-            failure::HandleRunTimeError(door, error.number, location);
+            Handle(door, error);
+        } catch (const platform::SystemError& error) {
+            if (!door.failure.armed) throw;
+            Handle(door, core::RunTimeError(error));
         }
     } catch (const core::CallEnded& ended) {
         door.platform.console.present(door.screen);

@@ -109,3 +109,21 @@ TEST(Handler, AnUnwritableLogStillClosesTheDoor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sysop learns from the system log what failed and why; door.ERR keeps its one line, and the
+// caller sees neither the path nor the system's words.
+TEST(SystemLog, GetsWhatFailedOnWhichPathAndWhyWhileDoorErrKeepsItsLine) {
+    DoorHarness h;
+    h.clock.set(21, 7, 45);
+    h.directory.write("door.cfg", "Home\r\n\r\n\r\nnowhere/DOOR.SYS\r\nGAP\r\np\r\na\r\nNONE\r\n");
+    EXPECT_EQ(h.run("door.cfg"), 1);
+    EXPECT_EQ(h.directory.read("door.ERR"), "Norvika Door ERROR 53 at line 2 on 03-14-1991 at 21:07:45\r\n");
+    ASSERT_EQ(h.log.lines.size(), 1u);
+    EXPECT_EQ(h.log.lines[0], "ERROR 53 at line 2 (File not found): open nowhere/DOOR.SYS: No such file or directory");
+    EXPECT_EQ(h.screenText().find("nowhere"), std::string::npos);
+    EXPECT_EQ(h.callerBytes().find("nowhere"), std::string::npos);
+}
+
+}  // namespace

@@ -21,7 +21,7 @@
 
 #include "core/run_time_error.h"
 #include "platform/factories.h"
-#include "platform/port_open_text.h"
+#include "startup/port_open_text.h"
 #include "platform/serial_line.h"
 #include "platform/signals.h"
 #include "platform/waiter.h"
@@ -38,7 +38,7 @@ constexpr std::uint16_t kCom1Control = 0x3FC;
 constexpr LineTimings kQuick{0, 200};
 
 platform::PortSettings Settings(const char* text = "COM1:2400,N,8,1,CS,DS,CD") {
-    return platform::ReadPortOpenText(text);
+    return startup::ReadPortOpenText(text);
 }
 
 // A unix socket bound at the path, not listening yet; -1 when it cannot be made.
@@ -324,20 +324,13 @@ TEST_F(PtyLine, TheLfOptionSendsALineFeedAfterEveryReturn) {
 TEST_F(PtyLine, TheFactoryOpensTheDeviceThePortNameNames) {
     ::setenv("NORVIKA_COM2", path.c_str(), 1);
     auto lines = platform::MakeLineOpener();
-    auto line = lines->open("COM2:2400,N,8,1,CS,DS,CD");
+    auto line = lines->open(Settings("COM2:2400,N,8,1,CS,DS,CD"));
     ::unsetenv("NORVIKA_COM2");
     line->write("through COM2\r");
     line->flush();
     EXPECT_EQ(ReadOnce(master), "through COM2\r");
     hangUp();
     line->close();
-
-    try {
-        lines->open("COM3:2400,N,8,1,CS,DS,CD");
-        ADD_FAILURE() << "COM3 opened";
-    } catch (const core::RunTimeError& error) {
-        EXPECT_EQ(error.number, core::kBadPortSettings);
-    }
 }
 
 // A child with the pty on its standard input and output, as a Linux BBS host starts a door.
@@ -349,7 +342,7 @@ TEST_F(PtyLine, TheFactoryTakesStdioWhenThePortNamesIt) {
         ::dup2(slave, STDIN_FILENO);
         ::dup2(slave, STDOUT_FILENO);
         ::setenv("NORVIKA_COM1", "stdio", 1);
-        auto line = platform::MakeLineOpener()->open("COM1:2400,N,8,1,CS,DS,CD");
+        auto line = platform::MakeLineOpener()->open(Settings("COM1:2400,N,8,1,CS,DS,CD"));
         termios modes{};
         ::tcgetattr(STDIN_FILENO, &modes);
         line->write((modes.c_lflag & (ICANON | ECHO)) == 0 ? "raw\r" : "cooked\r");
@@ -376,8 +369,8 @@ TEST(SerialLineDevice, ADeviceThatCannotBeOpenedIsARunTimeError) {
     auto numberFor = [](const std::string& path) {
         try {
             SerialLine::OpenDevice(path, Settings(), kQuick);
-        } catch (const core::RunTimeError& error) {
-            return error.number;
+        } catch (const platform::SystemError& error) {
+            return core::FailureNumberFor(error);
         }
         return 0;
     };

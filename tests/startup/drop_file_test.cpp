@@ -41,30 +41,31 @@ std::vector<DropCase> Cases() {
     return {
         {"DoorSysLocal", "GAP", "NONE", DropFile({{1, "COM0:"}, {19, "30"}, {20, "GR"}}, 52), true, "", "Local", 0, false},
         {"DoorSysCom2Graphics", "GAP", "NONE", DropFile({{1, "COM2:"}, {2, "2400"}, {3, "8"}, {19, "30"}, {20, "GR"}}, 52),
-         false, "COM2:2400,N,8,1,CS,DS,CD", "2400", 0x2FE, true},
+         false, "COM2:2400,N,8,1", "2400", 0x2FE, true},
         {"LockedSpeed", "GAP", "9600", DropFile({{1, "COM2:"}, {2, "2400"}, {3, "8"}, {19, "30"}, {20, "GR"}}, 52), false,
-         "COM2:9600,N,8,1,CS,DS,CD", "2400", 0x2FE, true},
+         "COM2:9600,N,8,1", "2400", 0x2FE, true},
         {"LockedSpeedNoneInLowerCase", "GAP", "none", DropFile({{1, "COM1:"}, {2, "14400"}, {19, "30"}}, 52), false,
-         "COM1:14400,N,8,1,CS,DS,CD", "14400", 0x3FE, false},
+         "COM1:14400,N,8,1", "14400", 0x3FE, false},
         {"EmptyLockedSpeed", "GAP", "", DropFile({{1, "COM1:"}, {2, "1200"}, {3, "7"}, {19, "30"}, {20, "NG"}}, 52),
-         false, "COM1:1200,E,7,1,CS,DS,CD", "1200", 0x3FE, false},
+         false, "COM1:1200,E,7,1", "1200", 0x3FE, false},
         {"GraphicsWordNotKnown", "GAP", "NONE", DropFile({{1, "COM1:"}, {2, "2400"}, {19, "30"}, {20, "gr"}}, 52),
-         false, "COM1:2400,N,8,1,CS,DS,CD", "2400", 0x3FE, false},
+         false, "COM1:2400,N,8,1", "2400", 0x3FE, false},
         {"DoorSysWithLoneLineFeeds", "GAP", "NONE",
-         DropFile({{1, "COM1:"}, {2, "2400"}, {19, "30"}, {20, "GR"}}, 52, "\n"), false, "COM1:2400,N,8,1,CS,DS,CD",
+         DropFile({{1, "COM1:"}, {2, "2400"}, {19, "30"}, {20, "GR"}}, 52, "\n"), false, "COM1:2400,N,8,1",
          "2400", 0x3FE, true},
         {"WildcatRemote", "WILDCAT", "NONE", DropFile({{1, "Ann"}, {2, "3"}, {5, "30"}, {6, "COLOR"}, {27, "7"},
                                                        {28, "REMOTE"}, {29, "COM1"}}, 31),
-         false, "COM1:9600,E,7,1,CS,DS,CD", "9600", 0x3FE, true},
+         false, "COM1:9600,E,7,1", "9600", 0x3FE, true},
         {"WildcatInLowerCase", "wildcat", "NONE", DropFile({{2, "1"}, {5, "30"}, {6, "MONO"}, {29, "COM2"}}, 31), false,
-         "COM2:300,N,8,1,CS,DS,CD", "300", 0x2FE, false},
+         "COM2:300,N,8,1", "300", 0x2FE, false},
         {"WildcatLocal", "WILDCAT", "NONE", kWildcatLocal, true, "", "Local", 0, false},
         {"WildcatLocalInMixedCaseIsRemote", "WILDCAT", "NONE",
-         DropFile({{2, "0"}, {5, "30"}, {28, "Local"}, {29, "COM1"}}, 31), false, "COM1:2400,N,8,1,CS,DS,CD", "2400",
+         DropFile({{2, "0"}, {5, "30"}, {28, "Local"}, {29, "COM1"}}, 31), false, "COM1:2400,N,8,1", "2400",
          0x3FE, false},
+        // Port-open texts the driver refuses ("COM1::1200,...", ":,N,8,1,...") open no line.
         {"WildcatPortWithColon", "WILDCAT", "NONE", DropFile({{2, "2"}, {5, "30"}, {29, "COM1:"}}, 31), false,
-         "COM1::1200,N,8,1,CS,DS,CD", "1200", 0x2FE, false},
-        {"ShortFileGivesEmptyPort", "GAP", "NONE", "", false, ":,N,8,1,CS,DS,CD", "", 0x2FE, false},
+         "", "1200", 0x2FE, false},
+        {"ShortFileGivesEmptyPort", "GAP", "NONE", "", false, "", "", 0x2FE, false},
     };
 }
 
@@ -115,7 +116,7 @@ TEST(DropFile, MissingFileIsFileNotFoundAndOpensNoPort) {
 TEST(DropFile, ARefusedPortIsARunTimeErrorAtLocationTwo) {
     DoorHarness h;
     h.remoteCall();
-    h.lines.failWith = 68;
+    h.lines.failWith = EBUSY;  // the device is there but taken: 68
     EXPECT_EQ(h.run("door.cfg"), 1);
     EXPECT_EQ(h.directory.read("door.ERR"), "Norvika Door ERROR 68 at line 2 on 03-14-1991 at 12:00:00\r\n");
 }
@@ -131,7 +132,7 @@ TEST(DropFile, KeepsThirtyFiveLinesAndCopesWithHugeOrBinaryLines) {
     EXPECT_EQ(s.dropFileLines[35], "0");
     EXPECT_EQ(s.userName.size(), 65536u);  // a line is kept up to 64 KiB
     EXPECT_EQ(s.minutesLeftText, "30");
-    EXPECT_EQ(h.lines.record->portText, "COM1:2400,N,8,1,CS,DS,CD");
+    EXPECT_EQ(h.lines.record->portText, "COM1:2400,N,8,1");
 }
 
 TEST(DropFile, ADeviceThatNeverEndsIsReadOnlyUpToABound) {
@@ -170,7 +171,7 @@ TEST(DropFile, RealHostFilesAreRead) {
         h.run("door.cfg");
         EXPECT_EQ(h.door.state.userName, "Test Caller");
         EXPECT_EQ(h.door.state.minutesLeftText, "254");
-        EXPECT_EQ(h.lines.record->portText, "COM1:38400,N,8,1,CS,DS,CD");
+        EXPECT_EQ(h.lines.record->portText, "COM1:38400,N,8,1");
         EXPECT_EQ(h.door.state.modemStatusPort, 0x3FE);
         EXPECT_FALSE(h.door.output.ansiClearCode.empty());
         EXPECT_EQ(h.callerBytes().find("X\r"), std::string::npos);  // the password line is never shown
@@ -179,10 +180,12 @@ TEST(DropFile, RealHostFilesAreRead) {
         DoorHarness h;
         h.directory.write("door.cfg", "Home\n\n\ncallinfo.bbs\nWILDCAT\np\na\nNONE\n");
         h.directory.write("callinfo.bbs", callInfo);
-        h.run("door.cfg");
+        // Its line 29 is not a port name: the port-open text "1:9600,..." is refused as bad settings.
+        EXPECT_EQ(h.run("door.cfg"), 1);
         EXPECT_EQ(h.door.state.userName, "Test Caller");
         EXPECT_EQ(h.door.state.baudText, "9600");
-        EXPECT_EQ(h.lines.record->portText, "1:9600,N,8,1,CS,DS,CD");  // its line 29 is not a port name
+        EXPECT_EQ(h.lines.record->portText, "");
+        EXPECT_NE(h.directory.read("door.ERR").find("ERROR 52 at line 2"), std::string::npos);
     }
 }
 

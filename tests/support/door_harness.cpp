@@ -1,5 +1,7 @@
 #include "support/door_harness.h"
 
+#include "startup/port_open_text.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -41,7 +43,7 @@ std::string TemporaryDirectory::read(const std::string& name) const {
 
 bool TemporaryDirectory::exists(const std::string& name) const { return fs::exists(path_ / name); }
 
-DoorHarness::DoorHarness() : machine{console, clock, lines, shell, waiter}, door(machine) {}
+DoorHarness::DoorHarness() : machine{console, clock, lines, shell, waiter, log}, door(machine) {}
 
 DoorHarness& DoorHarness::keys(const std::string& text) {
     return then([this, text] {
@@ -130,7 +132,7 @@ void DoorHarness::startRemote(bool graphics, const std::string& minutes) {
     if (graphics) console::SetAnsiCodes(door);
     SetControlTexts(s);
     door.failure.armed = true;
-    door.callerChannel = lines.open("COM1:2400,N,8,1,CS,DS,CD");
+    door.callerChannel = lines.open(startup::ReadPortOpenText("COM1:2400,N,8,1,CS,DS,CD"));
     sysop::ArmHotKeys(door);
     console::StartTimeLimit(door);
 }

@@ -88,6 +88,7 @@ public:
     ScriptedLineOpener lines;
     ScriptedShell shell;
     ScriptedWaiter waiter;
+    ScriptedSystemLog log;
     platform::Platform machine;
     core::Door door;
 };

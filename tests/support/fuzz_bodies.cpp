@@ -5,7 +5,7 @@
 
 #include "console/prompts.h"
 #include "core/run_time_error.h"
-#include "platform/port_open_text.h"
+#include "startup/port_open_text.h"
 #include "sysop/hot_key_handlers.h"
 #include "support/door_harness.h"
 
@@ -57,7 +57,7 @@ void FuzzDirectoryFile(std::string_view input) {
 
 void FuzzPortOpenText(std::string_view input) {
     try {
-        platform::PortSettings settings = platform::ReadPortOpenText(input);
+        platform::PortSettings settings = startup::ReadPortOpenText(input);
         if (settings.port != "COM1" && settings.port != "COM2") std::abort();
         if (settings.dataBits < 5 || settings.dataBits > 8) std::abort();
     } catch (const core::RunTimeError& error) {

@@ -1,5 +1,7 @@
 #include "support/scripted_platform.h"
 
+#include "platform/system_error.h"
+
 #include <cstdio>
 
 #include "core/run_time_error.h"
@@ -55,9 +57,12 @@ void ScriptedLine::writeRegister(std::uint16_t address, std::uint8_t value) {
     if ((address & 7) == 4) record_->modemControl = value;
 }
 
-std::unique_ptr<platform::CallerLine> ScriptedLineOpener::open(const std::string& portText) {
-    record->portText = portText;
-    if (failWith) throw core::RunTimeError(*failWith, "port refused: " + portText);
+std::unique_ptr<platform::CallerLine> ScriptedLineOpener::open(const platform::PortSettings& settings) {
+    const char* parity = "NEOMS";
+    record->portText = settings.port + ":" + std::to_string(settings.speed) + "," +
+                       parity[static_cast<int>(settings.parity)] + "," + std::to_string(settings.dataBits) + "," +
+                       std::to_string(settings.stopBits);
+    if (failWith) throw platform::SystemError(platform::SystemError::Step::Open, "open the caller's line", settings.port, *failWith);
     return std::make_unique<ScriptedLine>(record);
 }
 

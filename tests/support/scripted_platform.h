@@ -50,7 +50,7 @@ public:
 
 // What a scripted caller's line saw; it outlives the line, which the door owns and closes.
 struct LineRecord {
-    std::string portText;
+    std::string portText;  // the settings the line was opened with, as port:speed,parity,data,stop
     std::string sent;          // every byte the door wrote, in order
     std::vector<std::string> flushes;  // the bytes of each flush
     std::deque<std::uint8_t> received;
@@ -79,9 +79,16 @@ private:
 
 class ScriptedLineOpener final : public platform::LineOpener {
 public:
-    std::unique_ptr<platform::CallerLine> open(const std::string& portText) override;
+    std::unique_ptr<platform::CallerLine> open(const platform::PortSettings& settings) override;
     std::shared_ptr<LineRecord> record = std::make_shared<LineRecord>();
-    std::optional<int> failWith;  // a failure number to refuse the open with
+    std::optional<int> failWith;  // an errno to refuse the open with
+};
+
+// The system log: every line the door reported.
+class ScriptedSystemLog final : public platform::SystemLog {
+public:
+    void error(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
 };
 
 class ScriptedShell final : public platform::Shell {

@@ -1,10 +1,8 @@
 #pragma once
-// The port-open text of the caller's line, read as a DOS serial driver reads it:
-// COMn:speed,parity,databits,stopbits[,options], for example "COM1:2400,N,8,1,CS,DS,CD".
+// How the caller's line is to be opened: which port, at what speed and with which framing.
 #include <termios.h>
 
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -22,11 +20,8 @@ struct PortSettings {
     bool suppressRts = false;          // RS: request-to-send is dropped
 };
 
-// Reads a port-open text. A text a serial driver would not open throws RunTimeError 52 (bad
-// port settings): a port other than COM1 or COM2, a speed that is no positive number, an unknown parity,
-// data bits outside 5 to 8, stop bits other than 1 or 2, or an unknown option.
-PortSettings ReadPortOpenText(std::string_view text);
-
+// The speed code a terminal device takes for a speed in bits per second, or B0 when none does.
+speed_t SpeedCodeFor(long bitsPerSecond);
 // The bits per second of a terminal device's speed code, or 0 for a code not in the table.
 long BitsPerSecond(speed_t code);
 

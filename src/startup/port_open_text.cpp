@@ -1,4 +1,4 @@
-#include "platform/port_open_text.h"
+#include "startup/port_open_text.h"
 
 #include <array>
 #include <cctype>
@@ -7,17 +7,10 @@
 
 #include "core/run_time_error.h"
 
-namespace platform {
-namespace {
+namespace startup {
 
-constexpr std::array<std::pair<long, speed_t>, 30> kSpeeds{{
-    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
-    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
-    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
-    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
-    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
-}};
+using platform::Parity;
+namespace {
 
 // The driver's options. Those with a number take an optional decimal after the name: the
 // time-outs in milliseconds (0 = never wait on that signal) and the buffer sizes.
@@ -98,12 +91,6 @@ bool KnownOption(std::string_view field) {
 
 }  // namespace
 
-long BitsPerSecond(speed_t code) {
-    for (const auto& [speed, known] : kSpeeds)
-        if (known == code) return speed;
-    return 0;
-}
-
 PortSettings ReadPortOpenText(std::string_view text) {
     std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) Refuse(text, "no colon");
@@ -120,8 +107,7 @@ PortSettings ReadPortOpenText(std::string_view text) {
     // stdio only records it, and a serial device refuses what it cannot take when it is opened.
     settings.speed = Decimal(fields[0]);
     if (settings.speed <= 0) Refuse(text, "speed");
-    for (const auto& [speed, code] : kSpeeds)
-        if (speed == settings.speed) settings.speedCode = code;
+    settings.speedCode = platform::SpeedCodeFor(settings.speed);
     if (!ReadParity(fields[1], settings.parity)) Refuse(text, "parity");
     settings.dataBits = static_cast<int>(Decimal(fields[2]));
     if (settings.dataBits < 5 || settings.dataBits > 8) Refuse(text, "data bits");
@@ -138,4 +124,4 @@ PortSettings ReadPortOpenText(std::string_view text) {
     return settings;
 }
 
-}  // namespace platform
+}  // namespace startup

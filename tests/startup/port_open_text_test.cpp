@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/run_time_error.h"
-#include "platform/port_open_text.h"
+#include "startup/port_open_text.h"
 
 namespace {
 
 using platform::Parity;
-using platform::ReadPortOpenText;
+using startup::ReadPortOpenText;
 
 struct Accepted {
     const char* text;
