@@ -59,7 +59,7 @@ void EnforceTimeLimit(core::Door& door) {
     if (SecondsSinceMidnight(door) > door.state.callEndsAt) {
         door.output.noticeText = "TIME LIMIT EXCEEDED!";
         ShowNotice(door);
-        core::ShutDown(door);
+        core::ShutDown(door, core::CallEnding::TimeUp);
     }
 }
 

@@ -6,13 +6,13 @@
 
 namespace console {
 
-void CloseDoor(core::Door& door) {
+void CloseDoor(core::Door& door, core::CallEnding reason) {
     Print(door, "Closing ", ConsoleColour::Cyan);
     Print(door, door.state.programName, ConsoleColour::Yellow);
     EndLine(door);
     Print(door, "Now Returning to BBS", ConsoleColour::Green);
     EndLine(door);
-    core::ShutDown(door);
+    core::ShutDown(door, reason);
 }
 
 }  // namespace console

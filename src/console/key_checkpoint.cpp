@@ -55,7 +55,7 @@ void KeyCheckpoint(core::Door& door) {
     if (door.failure.handling) return;
     auto& table = door.hotKeys;
     for (;;) {
-        if (EndRequested(door)) core::ShutDown(door);
+        if (EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
         NotePresses(door);
         int index = NextKeyToServe(table);
         if (index < 0) return;

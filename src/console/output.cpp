@@ -44,7 +44,7 @@ void RefreshMinutesFigure(core::Door& door) {
 
 }  // namespace
 
-bool CallerLineOpen(const core::Door& door) { return !door.state.isLocal && door.callerChannel != nullptr; }
+bool CallerLineOpen(const core::Door& door) { return !core::IsLocalCall(door) && door.callerChannel != nullptr; }
 
 void SendToCaller(core::Door& door, std::string_view bytes) {
     if (!CallerLineOpen(door) || bytes.empty()) return;
@@ -62,7 +62,7 @@ void ConsolePrint(core::Door& door, std::string_view bytes) { door.screen.print(
 void FlushOutput(core::Door& door) {
     console::KeyCheckpoint(door);
     auto& out = door.output;
-    if (!door.state.isLocal) {
+    if (!core::IsLocalCall(door)) {
         SendToCaller(door, out.pendingColourCode);
         SendToCaller(door, out.outputText);
     }
@@ -102,7 +102,7 @@ void EndLine(core::Door& door) {
     bool lineEnds = !out.suppressLineEnd;
     out.suppressLineEnd = false;
     if (lineEnds) door.screen.newLine();
-    if (!door.state.isLocal) {
+    if (!core::IsLocalCall(door)) {
         SendToCaller(door, out.pendingColourCode);
         out.pendingColourCode.clear();
         SendToCaller(door, out.outputText);
@@ -133,7 +133,7 @@ void ShowNotice(core::Door& door) {
     console::KeyCheckpoint(door);
     ConsolePrint(door, door.output.noticeText);
     door.screen.newLine();
-    if (!door.state.isLocal) {
+    if (!core::IsLocalCall(door)) {
         SendToCaller(door, door.output.noticeText);
         SendToCaller(door, "\r");
         if (CallerLineOpen(door)) door.callerChannel->flush();

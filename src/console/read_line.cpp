@@ -58,14 +58,14 @@ void ReadLine(core::Door& door) {
     for (;;) {
         console::KeyCheckpoint(door);
         double now = SecondsSinceMidnight(door);
-        if (now > in.inputDeadline && !door.state.isLocal) {
+        if (now > in.inputDeadline && !core::IsLocalCall(door)) {
             out.noticeText = "No input in " + in.inputTimeoutText + " minutes! You will now be returned to the BBS.";
             ShowNotice(door);
-            core::ShutDown(door);
+            core::ShutDown(door, core::CallEnding::Inactive);
         }
         std::optional<std::string> key = NextCharacter(door);
         if (!key) {
-            WaitForNextTurn(door, door.state.isLocal ? -1 : in.inputDeadline - now);
+            WaitForNextTurn(door, core::IsLocalCall(door) ? -1 : in.inputDeadline - now);
             continue;
         }
         auto c = static_cast<unsigned char>((*key)[0]);
@@ -80,14 +80,14 @@ void ReadLine(core::Door& door) {
             if (!in.inputLine.empty()) {
                 in.inputLine.pop_back();
                 ConsolePrint(door, door.state.consoleEraseText);
-                if (!door.state.isLocal) SendToCaller(door, door.state.callerEraseText);
+                if (!core::IsLocalCall(door)) SendToCaller(door, door.state.callerEraseText);
             }
             continue;
         }
         if (c < 32) continue;
         std::string character(1, static_cast<char>(c));
         ConsolePrint(door, character);
-        if (!door.state.isLocal) SendToCaller(door, character);
+        if (!core::IsLocalCall(door)) SendToCaller(door, character);
         if (in.inputLine.size() >= kLongestLine) continue;
         in.inputLine += character;
         out.outputText = character;

@@ -9,6 +9,7 @@
 #include "directory/directory_entry.h"
 #include "platform/platform.h"
 #include "platform/text_screen.h"
+#include "core/call_ending.h"
 #include "core/door_state.h"
 
 namespace core {
@@ -75,12 +76,9 @@ struct Door {
     directory::DirectoryEntry currentEntry;
     platform::TextScreen screen;
     std::unique_ptr<platform::CallerLine> callerChannel;
-    int exitStatus = 0;
 };
 
-// Unwinds the door to its entry point; the call is over and the program exits with the status.
-struct CallEnded {
-    int exitStatus;
-};
+// Whether nobody is on the line: a call at the console (LOCAL, or a drop file that says so).
+inline bool IsLocalCall(const Door& door) { return door.state.isLocal; }
 
 }  // namespace core

@@ -28,7 +28,7 @@ void CloseCallerLine(Door& door) {
 }  // namespace
 
 void CheckCarrier(Door& door) {
-    if (door.state.isLocal || !door.callerChannel) return;
+    if (IsLocalCall(door) || !door.callerChannel) return;
     if (door.callerChannel->readRegister(door.state.modemStatusPort) & kCarrierDetect) return;
 
     auto& screen = door.screen;
@@ -40,13 +40,13 @@ void CheckCarrier(Door& door) {
     screen.locate(screen.row(), std::max(1, (51 - length) / 2));
     screen.print("Carrier Dropped - Returning to " + door.state.returnToName);
     screen.newLine();
-    ShutDown(door);
+    ShutDown(door, CallEnding::CarrierLost);
 }
 
-void ShutDown(Door& door) {
+void ShutDown(Door& door, CallEnding reason) {
     CloseCallerLine(door);
     door.platform.console.present(door.screen);
-    throw CallEnded{door.exitStatus};
+    throw CallEnded{door.failure.handling ? CallEnding::RunTimeError : reason};
 }
 
 

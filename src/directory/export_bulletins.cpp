@@ -62,10 +62,6 @@ void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi
 void WriteBulletins(core::Door& door) {
     DirectoryFile directoryFile = OpenDirectory();
     auto& state = door.state;
-    if (console::UpperCase(state.commandArg) == "LOCAL") {
-        state.plainBulletinPath = "NORVIKA.BBS";
-        state.ansiBulletinPath = "NORVIKA.SCR";
-    }
     BulletinFile plain(state.plainBulletinPath);
     BulletinFile ansi(state.ansiBulletinPath);
     WriteHeaders(plain, ansi);
@@ -115,7 +111,7 @@ Screen ExportBulletins(core::Door& door) {
     console::EndLine(door);
     WriteBulletins(door);
     ShowFarewell(door);
-    console::CloseDoor(door);
+    console::CloseDoor(door, core::CallEnding::Quit);
 }
 
 }  // namespace directory

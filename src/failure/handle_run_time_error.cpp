@@ -51,7 +51,6 @@ std::string SystemLogLine(int errorNumber, int errorLocation, const std::string&
 
 void HandleRunTimeError(core::Door& door, int errorNumber, int errorLocation, const std::string& detail) {
     door.failure.handling = true;
-    door.exitStatus = 1;
     std::string message = MessageFor(errorNumber);
     if (!message.empty()) {
         door.output.outputText = message;
@@ -76,8 +75,8 @@ void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation, const s
     door.platform.log.error(SystemLogLine(errorNumber, errorLocation, detail));
     door.failure.logWritten = true;
     if (door.state.programName.empty()) door.state.programName = name;
-    Attempt([&] { console::CloseDoor(door); });
-    core::ShutDown(door);
+    Attempt([&] { console::CloseDoor(door, core::CallEnding::RunTimeError); });
+    core::ShutDown(door, core::CallEnding::RunTimeError);
 }
 
 }  // namespace failure

@@ -47,6 +47,9 @@ void SetLocalDefaults(core::Door& door) {
     s.dropFileLines[5] = "999";
     s.minutesLeftText = "999";
     s.returnToName = "DOS";
+    // Without a configuration file the bulletins keep the door's own names.
+    s.plainBulletinPath = "NORVIKA.BBS";
+    s.ansiBulletinPath = "NORVIKA.SCR";
 }
 
 }  // namespace
@@ -68,8 +71,7 @@ void StartDoor(core::Door& door, const std::string& commandTail) {
     if (s.commandArg.empty()) {
         console::ConsolePrint(door, "NO CONFIGURATION FILE GIVEN");
         door.screen.newLine();
-        door.exitStatus = 2;
-        throw core::CallEnded{2};
+        throw core::CallEnded{core::CallEnding::NoConfiguration};
     }
     door.screen.setColour(13, 0);
     door.failure.armed = true;
@@ -113,9 +115,9 @@ int RunDoor(core::Door& door, const std::string& commandTail) {
         }
     } catch (const core::CallEnded& ended) {
         door.platform.console.present(door.screen);
-        return ended.exitStatus;
+        return core::ExitStatusFor(ended.reason);
     }
-    return door.exitStatus;
+    return 0;
 }
 
 }  // namespace startup

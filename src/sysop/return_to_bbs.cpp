@@ -25,7 +25,7 @@ void ReturnToBbs(core::Door& door) {
     console::Print(door, " . . .", ConsoleColour::Yellow);
     console::EndLine(door);
     console::EmptyLine(door);
-    console::CloseDoor(door);
+    console::CloseDoor(door, core::CallEnding::SentBack);
 }
 
 }  // namespace sysop

@@ -27,7 +27,7 @@ void TellCaller(core::Door& door, const std::string& text) {
 void WaitForSysopKey(core::Door& door) {
     auto& console = door.platform.console;
     while (!console.takeKey()) {
-        if (console::EndRequested(door)) core::ShutDown(door);
+        if (console::EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
         // The sysop's terminal has gone: nobody is left to press the key.
         if (console.headless()) return;
         console.present(door.screen);
@@ -86,7 +86,7 @@ void ShowStatistics(core::Door& door) {
 // Leaves the text the interrupted work was about to print alone: it is printed after the return.
 // Nothing here is a key checkpoint.
 void ShowUserStats(core::Door& door) {
-    if (door.state.returnToName == "DOS") {
+    if (core::IsLocalCall(door)) {
         ShowSorry(door);
         return;
     }

@@ -63,7 +63,7 @@ public:
             routine(door);
             return -2;
         } catch (const core::CallEnded& ended) {
-            return ended.exitStatus;
+            return core::ExitStatusFor(ended.reason);
         } catch (const ScriptExhausted&) {
             return -1;
         }

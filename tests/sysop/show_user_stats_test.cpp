@@ -16,14 +16,19 @@ using testing_support::DoorHarness;
 
 const std::string kSorry = "Sorry -- You can only use this function with a remote user.";
 
-TEST(ShowUserStats, SorryScreenOnTheConsoleAloneWhenReturningToDos) {
+TEST(ShowUserStats, SorryScreenOnTheConsoleAloneInALocalCall) {
     struct Case {
         const char* what;
         std::function<std::string(DoorHarness&)> call;
     };
     const std::vector<Case> cases = {
         {"local call", [](DoorHarness&) { return std::string("LOCAL"); }},
-        {"remote call returning to DOS", [](DoorHarness& h) { return sysop_scenarios::RemoteCallReturningTo(h, "DOS"); }},
+        {"a drop file's local call", [](DoorHarness& h) {
+             std::string tail = h.remoteCall("NG");
+             std::string doorSys = h.directory.read("DOOR.SYS");
+             h.directory.write("DOOR.SYS", "COM0:" + doorSys.substr(doorSys.find('\r')));
+             return tail;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
