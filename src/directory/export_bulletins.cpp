@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "console/door_text.h"
 #include "console/output.h"
@@ -65,6 +66,12 @@ void WriteBulletins(startup::Door& door) {
         state.plainBulletinPath = "NORVIKA.BBS";
         state.ansiBulletinPath = "NORVIKA.SCR";
     }
+    // Nothing is written before both paths are found fit: a refused one leaves every file as it was.
+    const std::vector<FileInUse> filesInUse = {{directoryFile.path(), "the directory file"},
+                                               {state.configurationPath, "the configuration file"},
+                                               {state.dropFilePath, "the drop file"}};
+    CheckBulletinPath(state.plainBulletinPath, filesInUse);
+    CheckBulletinPath(state.ansiBulletinPath, filesInUse);
     BulletinFile plain(state.plainBulletinPath);
     BulletinFile ansi(state.ansiBulletinPath);
     WriteHeaders(plain, ansi);
