@@ -10,6 +10,7 @@ constexpr int kDropFileLineCount = 35;
 
 struct DoorState {
     std::string commandArg;
+    std::string configurationPath;  // as typed on the command line; empty for a LOCAL call
     std::string returnToName;
     std::string dropFilePath;
     std::string hostBbsType;

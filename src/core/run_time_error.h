@@ -14,6 +14,7 @@ enum FailureNumber : int {
     kRateCodeOutOfRange = 39,
     kBadPortSettings = 52,
     kFileNotFound = 53,
+    kFileAlreadyOpen = 55,  // a file to be written that is one the door reads, under any name
     kDeviceIoError = 57,
     kDiskFull = 61,
     kInputPastEndOfFile = 62,

@@ -1,12 +1,17 @@
 #include "directory/bulletin_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include "core/run_time_error.h"
 
@@ -15,6 +20,56 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) {
     throw core::RunTimeError(core::FailureNumberForErrno(error), path);
+}
+
+void CheckFileName(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos)
+        throw core::RunTimeError(core::kBadFileName, path);
+}
+
+// A bulletin the sysop made read-only. Root may write any file, so for root a file without a
+// single write bit is read-only all the same, as the DOS read-only attribute made it.
+bool IsReadOnly(const std::string& path, const struct stat& info) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return true;
+    return ::geteuid() == 0 && (info.st_mode & 0222) == 0;
+}
+
+// The number a name of ours holds: digits alone, as std::to_string writes them.
+std::optional<long> NumberIn(std::string_view digits) {
+    long number = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size() || number < 0) return std::nullopt;
+    if (std::to_string(number) != digits) return std::nullopt;  // a sign or leading zeros
+    return number;
+}
+
+// The process that wrote the temporary file "<stem><pid>.<n>", or nothing when the name is not one.
+std::optional<pid_t> WriterOf(std::string_view name, std::string_view stem) {
+    if (name.substr(0, stem.size()) != stem) return std::nullopt;
+    name.remove_prefix(stem.size());
+    std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    std::optional<long> pid = NumberIn(name.substr(0, dot));
+    if (!pid || *pid == 0 || *pid != static_cast<pid_t>(*pid) || !NumberIn(name.substr(dot + 1))) return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+// A door killed in the middle of an export leaves its temporary files behind. Those of this
+// bulletin whose door no longer runs go; a living door's are being written.
+void RemoveLeftTemporaryFiles(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        std::optional<pid_t> writer = WriterOf(entry->d_name, stem);
+        if (!writer || ::kill(*writer, 0) == 0 || errno != ESRCH) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(listing.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            ::unlinkat(::dirfd(listing.get()), entry->d_name, 0);
+    }
 }
 
 int CreateExclusive(const std::string& path) {
@@ -35,9 +90,22 @@ std::string ThroughLinks(const std::string& path) {
 
 }  // namespace
 
+void CheckBulletinPath(const std::string& path, const std::vector<FileInUse>& filesInUse) {
+    CheckFileName(path);
+    struct stat bulletin {};
+    if (::stat(path.c_str(), &bulletin) != 0) return;
+    for (const FileInUse& file : filesInUse) {
+        struct stat used {};
+        if (file.path.empty() || ::stat(file.path.c_str(), &used) != 0) continue;
+        if (used.st_dev == bulletin.st_dev && used.st_ino == bulletin.st_ino)
+            throw core::RunTimeError(core::kFileAlreadyOpen, path + " is " + file.what + " " + file.path);
+    }
+    if (S_ISREG(bulletin.st_mode) && IsReadOnly(path, bulletin))
+        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+}
+
 BulletinFile::BulletinFile(std::string path) : path_(std::move(path)) {
-    if (path_.empty() || path_.find('\0') != std::string::npos)
-        throw core::RunTimeError(core::kBadFileName, path_);
+    CheckFileName(path_);
     path_ = ThroughLinks(path_);
     struct stat old {};
     bool exists = ::stat(path_.c_str(), &old) == 0;
@@ -50,6 +118,7 @@ BulletinFile::BulletinFile(std::string path) : path_(std::move(path)) {
         ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
         return;
     }
+    RemoveLeftTemporaryFiles(path_);
     // Each bulletin of this door has a temporary name of its own, even when both paths are one.
     static int made = 0;
     temporaryPath_ = path_ + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(made++);
@@ -60,6 +129,8 @@ BulletinFile::BulletinFile(std::string path) : path_(std::move(path)) {
         ::unlink(temporaryPath_.c_str());
         descriptor_ = CreateExclusive(temporaryPath_);
     }
+    // Creating a file fails for want of a file only when its folder is missing.
+    if (descriptor_ < 0 && errno == ENOENT) throw core::RunTimeError(core::kPathNotFound, path_);
     if (descriptor_ < 0) Fail(path_, errno);
     temporaryExists_ = true;
     // The new bulletin keeps the permissions the sysop gave the old one.

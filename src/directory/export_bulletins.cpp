@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "console/door_text.h"
 #include "console/close_door.h"
@@ -62,6 +63,12 @@ void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi
 void WriteBulletins(core::Door& door) {
     DirectoryFile directoryFile = OpenDirectory();
     auto& state = door.state;
+    // Nothing is written before both paths are found fit: a refused one leaves every file as it was.
+    const std::vector<FileInUse> filesInUse = {{directoryFile.path(), "the directory file"},
+                                               {state.configurationPath, "the configuration file"},
+                                               {state.dropFilePath, "the drop file"}};
+    CheckBulletinPath(state.plainBulletinPath, filesInUse);
+    CheckBulletinPath(state.ansiBulletinPath, filesInUse);
     BulletinFile plain(state.plainBulletinPath);
     BulletinFile ansi(state.ansiBulletinPath);
     WriteHeaders(plain, ansi);

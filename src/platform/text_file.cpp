@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/system_error.h"
 
@@ -24,6 +25,54 @@ public:
 private:
     int fd_;
 };
+
+void WriteAll(int descriptor, const std::string& path, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            Fail(SystemError::Step::Write, "write", path, errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+// Appends to the file; whether there was one. A missing file is made first when asked for.
+bool Append(const std::string& path, const std::string& bytes, bool createMissing) {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (createMissing ? O_CREAT : 0), 0644));
+    if (file.get() < 0 && errno == ENOENT && !createMissing) return false;
+    if (file.get() < 0) Fail(SystemError::Step::Open, "open for appending", path, errno);
+    WriteAll(file.get(), path, bytes);
+    return true;
+}
+
+// Makes the file with the bytes in it, written into a temporary file beside it and linked to its
+// name once whole; false when the name was taken meanwhile (another node made the file).
+bool CreateWhole(const std::string& path, const std::string& bytes) {
+    static int made = 0;
+    std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(made++);
+    auto create = [&] { return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); };
+    int descriptor = create();
+    if (descriptor < 0 && errno == EEXIST) {
+        // Left by an earlier door that had our process number: nobody writes it now.
+        ::unlink(temporary.c_str());
+        descriptor = create();
+    }
+    if (descriptor < 0) Fail(SystemError::Step::Open, "create", path, errno);
+    Descriptor file(descriptor);
+    struct Removed {
+        const std::string& name;
+        ~Removed() { ::unlink(name.c_str()); }
+    } removed{temporary};
+    WriteAll(file.get(), path, bytes);
+    if (::fsync(file.get()) != 0) Fail(SystemError::Step::Write, "write", path, errno);
+    if (::link(temporary.c_str(), path.c_str()) == 0) return true;
+    if (errno == EEXIST) return false;
+    // A file system without hard links (a DOS share) gets the file as it always did.
+    if (errno == EPERM || errno == EOPNOTSUPP) return Append(path, bytes, true);
+    Fail(SystemError::Step::Write, "create", path, errno);
+}
 
 }  // namespace
 
@@ -71,18 +120,11 @@ end_of_file:
     return lines;
 }
 
+// Another node may make the file between the steps; its lines and ours all stay.
 void AppendToFile(const std::string& path, const std::string& bytes) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-    if (file.get() < 0) Fail(SystemError::Step::Open, "open for appending", path, errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            Fail(SystemError::Step::Write, "append to", path, errno);
-        }
-        done += static_cast<std::size_t>(put);
-    }
+    if (Append(path, bytes, false)) return;
+    if (CreateWhole(path, bytes)) return;
+    if (!Append(path, bytes, false)) Fail(SystemError::Step::Open, "open for appending", path, ENOENT);  // made meanwhile and gone again
 }
 
 }  // namespace platform

@@ -12,7 +12,8 @@ namespace platform {
 std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxLines,
                                        std::size_t maxLineBytes = 65536);
 
-// Appends bytes to a text file, creating it when missing. Throws SystemError on failure.
+// Appends bytes to a text file, creating it when missing. A file it creates appears with the bytes
+// in it or not at all, so a full disk never leaves it empty. Throws SystemError on failure.
 void AppendToFile(const std::string& path, const std::string& bytes);
 
 }  // namespace platform

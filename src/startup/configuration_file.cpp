@@ -14,6 +14,7 @@ void ReadConfigurationFile(core::Door& door, const std::string& path) {
     if (lines.size() < kConfigurationLines)
         throw core::RunTimeError(core::kInputPastEndOfFile, "configuration file is short: " + path);
     auto& s = door.state;
+    s.configurationPath = path;
     s.returnToName = lines[0];
     s.dropFilePath = lines[3];
     s.hostBbsType = lines[4];

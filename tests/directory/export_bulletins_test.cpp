@@ -1,8 +1,12 @@
-// Leaving through the main menu: both bulletins byte for byte, replaced whole or not at all, and
-// the farewell.
+// Leaving through the main menu: both bulletins byte for byte, replaced whole or not at all, never
+// over a file the call reads, what killed doors left behind, and the farewell.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <map>
 
 #include "directory_fixtures.h"
 
@@ -47,6 +51,29 @@ std::vector<std::string> TemporaryFilesIn(const testing_support::TemporaryDirect
         if (name.find(".tmp") != std::string::npos) names.push_back(name);
     }
     return names;
+}
+
+// Every file, folder and link under the directory but door.ERR, with what it holds: a file's
+// permissions and bytes, a link's target.
+std::map<std::string, std::string> FilesBesidesTheLog(const testing_support::TemporaryDirectory& directory) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(directory.path())) {
+        std::string name = fs::relative(entry.path(), directory.path()).string();
+        if (name == "door.ERR") continue;
+        if (entry.is_symlink()) files[name] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory()) files[name] = "folder";
+        else files[name] = std::to_string(static_cast<int>(entry.status().permissions())) + " " + directory.read(name);
+    }
+    return files;
+}
+
+// The number of a process that has ended and been reaped, so that no process has it now.
+pid_t PidOfAProcessThatIsGone() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 TEST(ExportBulletins, EmptyDirectoryGivesTheHeadersAlone) {
@@ -129,37 +156,77 @@ TEST(ExportBulletins, DevicesAndPipesAreWrittenInPlaceAndOnePathForBothHoldsTheA
     EXPECT_TRUE(TemporaryFilesIn(same.directory).empty());
 }
 
-TEST(ExportBulletins, FailedExportKeepsTheOldBulletinsAndLeavesNoTemporaryFile) {
+TEST(ExportBulletins, FailedExportKeepsEveryFileAsItWas) {
+    namespace fs = std::filesystem;
     struct Case {
         std::string plain;
         std::string ansi;
         int number;
     };
     const Case cases[] = {
-        {"nodir/list.txt", "NORVIKA.SCR", 53},
+        {"nodir/list.txt", "NORVIKA.SCR", 76},  // through a folder that is not there
         {"", "NORVIKA.SCR", 64},
-        {"NORVIKA.BBS", "nodir/list.ans", 53},
+        {"NORVIKA.BBS", "nodir/list.ans", 76},
         {"NORVIKA.BBS", "adir", 75},  // a folder is no bulletin: found before either is replaced
+        // The files the call reads, under any of their names.
+        {"NORVIKA.DAT", "NORVIKA.SCR", 55},
+        {"NORVIKA.BBS", "adir/../NORVIKA.DAT", 55},
+        {"dat.hard", "NORVIKA.SCR", 55},
+        {"NORVIKA.BBS", "dat.link", 55},
+        {"door.cfg", "NORVIKA.SCR", 55},
+        {"NORVIKA.BBS", "./DOOR.SYS", 55},
+        // A bulletin the sysop made read-only, whichever it is: the other is not written either.
+        {"read-only.txt", "NORVIKA.SCR", 70},
+        {"NORVIKA.BBS", "read-only.txt", 70},
     };
     for (const Case& c : cases) {
+        const std::string where = "plain '" + c.plain + "', ANSI '" + c.ansi + "'";
         DoorHarness h;
-        std::filesystem::create_directory(h.directory.path() / "adir");
+        const fs::path& folder = h.directory.path();
+        fs::create_directory(folder / "adir");
         directory_testing::WriteDirectory(h.directory, directory_testing::NumberedBoards(3));
+        fs::create_hard_link(folder / "NORVIKA.DAT", folder / "dat.hard");
+        fs::create_symlink("NORVIKA.DAT", folder / "dat.link");
+        h.directory.write("NORVIKA.BBS", "old plain bulletin");
         h.directory.write("NORVIKA.SCR", "old ansi bulletin");
-        if (c.plain == "NORVIKA.BBS") h.directory.write("NORVIKA.BBS", "old plain bulletin");
+        h.directory.write("read-only.txt", "old read-only bulletin");
+        fs::permissions(folder / "read-only.txt",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         std::string config = RemoteCallWithBulletins(h, c.plain, c.ansi);
+        const auto before = FilesBesidesTheLog(h.directory);
         h.keys("\rq\r");
-        EXPECT_EQ(h.run(config), 1) << c.plain << " " << c.ansi;
+        EXPECT_EQ(h.run(config), 1) << where;
         EXPECT_NE(h.directory.read("door.ERR").find("ERROR " + std::to_string(c.number) + " "), std::string::npos)
-            << c.plain << " " << c.ansi << ": " << h.directory.read("door.ERR");
-        EXPECT_EQ(h.directory.read("NORVIKA.SCR"), "old ansi bulletin") << c.plain << " " << c.ansi;
-        if (c.plain == "NORVIKA.BBS") {
-            EXPECT_EQ(h.directory.read("NORVIKA.BBS"), "old plain bulletin");
-        }
-        EXPECT_TRUE(TemporaryFilesIn(h.directory).empty()) << c.plain << " " << c.ansi;
-        EXPECT_EQ(h.screenText().find("You are now leaving"), std::string::npos);
-        EXPECT_EQ(h.directory.read("NORVIKA.DAT").size(), 3u * 166);
+            << where << ": " << h.directory.read("door.ERR");
+        EXPECT_EQ(FilesBesidesTheLog(h.directory), before) << where;
+        EXPECT_EQ(h.screenText().find("You are now leaving"), std::string::npos) << where;
     }
+}
+
+TEST(ExportBulletins, TemporaryFilesOfADoorThatIsGoneAreRemovedAndNoOthers) {
+    namespace fs = std::filesystem;
+    DoorHarness h;
+    fs::create_directory(h.directory.path() / "text");
+    std::string config = RemoteCallWithBulletins(h, "NORVIKA.BBS", "text/list.ans");
+    const std::string gone = std::to_string(PidOfAProcessThatIsGone());
+    const std::string living = std::to_string(::getppid());
+    const std::string left[] = {"NORVIKA.BBS.tmp" + gone + ".0", "text/list.ans.tmp" + gone + ".1"};
+    const std::string others[] = {
+        "NORVIKA.BBS.tmp" + living + ".0",      // its door still writes it
+        "NORVIKA.BBS.tmp" + gone + ".0.keep",   // names the door does not make
+        "NORVIKA.BBS.tmp" + gone,
+        "NORVIKA.BBS.tmp" + gone + ".",
+        "OLD.NORVIKA.BBS.tmp" + gone + ".0",    // another file's
+        "text/NORVIKA.BBS.tmp" + gone + ".0",   // not in that bulletin's folder
+    };
+    for (const std::string& name : left) h.directory.write(name, "half a bulletin");
+    for (const std::string& name : others) h.directory.write(name, "someone's");
+    h.keys("\rq\r");
+    EXPECT_EQ(h.run(config), 0);
+    EXPECT_EQ(h.directory.read("NORVIKA.BBS"), kPlainHeader);
+    EXPECT_EQ(h.directory.read("text/list.ans"), kAnsiHeader);
+    for (const std::string& name : left) EXPECT_FALSE(h.directory.exists(name)) << name;
+    for (const std::string& name : others) EXPECT_EQ(h.directory.read(name), "someone's") << name;
 }
 
 TEST(ExportBulletins, FarewellAdvertisesTheHomeBoard) {

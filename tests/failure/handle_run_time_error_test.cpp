@@ -1,7 +1,15 @@
 // The run-time error handler: its messages, the line of "door.ERR" and the ending through CloseDoor.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "failure/handle_run_time_error.h"
 #include "core/run_time_error.h"
@@ -27,6 +35,62 @@ TEST(ErrorLog, AppendedAfterExistingLinesWhichStayAsTheyAre) {
     h.clock.set(21, 7, 45);
     EXPECT_EQ(Fail(h, 70), 1);
     EXPECT_EQ(h.directory.read("door.ERR"), "old line\r\nNorvika Door ERROR 70 at line 9 on 03-14-1991 at 21:07:45\r\n");
+}
+
+// A tmpfs of 64 KiB mounted on a folder of the test's directory and made the current directory,
+// for as long as the object lives.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path& folder)
+        : folder_(folder), previous_(std::filesystem::current_path()) {
+        std::filesystem::create_directory(folder_);
+        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted_) failure_ = std::strerror(errno);
+        else std::filesystem::current_path(folder_);
+    }
+    ~SmallDisk() {
+        if (!mounted_) return;
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& failure() const { return failure_; }
+    // Writes one file until the disk has no room left.
+    void fill() const {
+        int file = ::open((folder_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        const std::string block(4096, 'x');
+        while (::write(file, block.data(), block.size()) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        ::close(file);
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
+        return names;
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path previous_;
+    bool mounted_ = false;
+    std::string failure_;
+};
+
+TEST(ErrorLog, AFullDiskLeavesNoEmptyLog) {
+    DoorHarness h;
+    h.startLocal();
+    SmallDisk disk(h.directory.path() / "disk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "a full disk needs a tmpfs of its own, and mounting one failed: " << disk.failure();
+    disk.fill();
+    EXPECT_EQ(Fail(h, 53), 1);
+    EXPECT_EQ(disk.files(), std::vector<std::string>{"filler"});
+    EXPECT_NE(h.screenText().find("Closing Norvika Door"), std::string::npos);
 }
 
 struct KnownCase {
