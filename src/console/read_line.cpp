@@ -44,7 +44,7 @@ void SplitTypeAhead(core::Door& door) {
 
 }  // namespace
 
-void ReadLine(core::Door& door) {
+std::string ReadLine(core::Door& door) {
     console::KeyCheckpoint(door);
     auto& out = door.output;
     auto& in = door.input;
@@ -99,6 +99,7 @@ void ReadLine(core::Door& door) {
     out.suppressLineEnd = false;
     out.outputText.clear();
     out.pendingColourCode.clear();
+    return in.inputLine;
 }
 
 void PressEnterToContinue(core::Door& door) {
@@ -116,7 +117,7 @@ void PressEnterToContinue(core::Door& door) {
     door.output.linesSincePause = 0;
 }
 
-void ContinueOrQuit(core::Door& door) {
+bool ContinueOrQuit(core::Door& door) {
     console::KeyCheckpoint(door);
     Print(door, "       --> Press ", ConsoleColour::Yellow);
     Print(door, "[", ConsoleColour::White);
@@ -127,12 +128,9 @@ void ContinueOrQuit(core::Door& door) {
     Print(door, "Q", ConsoleColour::Red);
     Print(door, ">", ConsoleColour::White);
     Print(door, " to quit <--", ConsoleColour::Yellow);
-    ReadLine(door);
+    return AnsweredQuit(ReadLine(door));
 }
 
-bool AnsweredQuit(const core::Door& door) {
-    const auto& line = door.input.inputLine;
-    return !line.empty() && (line[0] == 'q' || line[0] == 'Q');
-}
+bool AnsweredQuit(const std::string& answer) { return !answer.empty() && (answer[0] == 'q' || answer[0] == 'Q'); }
 
 }  // namespace console

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "directory/directory_entry.h"
 #include "platform/platform.h"
 #include "platform/text_screen.h"
 #include "core/call_ending.h"
@@ -73,7 +72,6 @@ struct Door {
     CallClock clock;
     HotKeyTable hotKeys;
     FailureState failure;
-    directory::DirectoryEntry currentEntry;
     platform::TextScreen screen;
     std::unique_ptr<platform::CallerLine> callerChannel;
 };

@@ -50,28 +50,28 @@ constexpr std::array<ReviewLine, 7> kReview{{
     {Field::notes, "NOTES: ", ConsoleColour::Cyan, ConsoleColour::White},
 }};
 
-// Asks for the seven fields into currentEntry; false when the caller gave no board name.
-bool AskFields(core::Door& door) {
+// Asks for the seven fields of the entry; false when the caller gave no board name.
+bool AskFields(core::Door& door, DirectoryEntry& entry) {
     console::ClearScreen(door);
     console::EndLine(door);
     for (const FieldQuestion& question : kQuestions) {
         if (question.field != Field::bbsName) console::EndLine(door);
         console::Print(door, question.ruler, question.rulerColour);
         console::EndLine(door);
-        Ask(door, Blanks(question.indent), ConsoleColour::White);
-        SetField(door.currentEntry, question.field, door.input.inputLine);
+        std::string answer = Ask(door, Blanks(question.indent), ConsoleColour::White);
+        SetField(entry, question.field, answer);
         // An empty line drops the dialogue; a name of blanks is a name.
-        if (question.field == Field::bbsName && door.input.inputLine.empty()) return false;
+        if (question.field == Field::bbsName && answer.empty()) return false;
     }
     return true;
 }
 
-void ShowReview(core::Door& door) {
+void ShowReview(core::Door& door, const DirectoryEntry& entry) {
     console::ClearScreen(door);
     console::EndLine(door);
     for (const ReviewLine& line : kReview) {
         console::Print(door, line.label, line.labelColour);
-        console::Print(door, door.currentEntry.field(line.field), line.valueColour);
+        console::Print(door, entry.field(line.field), line.valueColour);
         console::EndLine(door);
     }
     console::EndLine(door);
@@ -79,9 +79,9 @@ void ShowReview(core::Door& door) {
 }
 
 // A full directory drops the entry without a word, as if it had been saved.
-void SaveEntry(core::Door& door) {
+void SaveEntry(const DirectoryEntry& entry) {
     DirectoryFile file = OpenDirectory();
-    AppendEntry(file, door.currentEntry);
+    AppendEntry(file, entry);
     CloseDirectory(file);
 }
 
@@ -90,16 +90,15 @@ void SaveEntry(core::Door& door) {
 Screen AddEntry(core::Door& door) {
     console::ClearScreen(door);
     console::EndLine(door);
-    Ask(door, "Do you wish to Add a New BBS to the Listing? (Y/N)", ConsoleColour::Red);
-    std::string answer = WholeAnswer(door);
+    std::string answer = WholeAnswer(Ask(door, "Do you wish to Add a New BBS to the Listing? (Y/N)", ConsoleColour::Red));
     if (answer == "N") return Screen{MainMenu};
     if (answer != "Y") return Screen{AddEntry};
 
-    if (!AskFields(door)) return Screen{MainMenu};
-    ShowReview(door);
-    Ask(door, "Is this alright? (Y/n): ", ConsoleColour::Red);
-    if (FirstOfAnswer(door) != 'Y') return Screen{AddEntry};
-    SaveEntry(door);
+    DirectoryEntry entry;
+    if (!AskFields(door, entry)) return Screen{MainMenu};
+    ShowReview(door, entry);
+    if (FirstOfAnswer(Ask(door, "Is this alright? (Y/n): ", ConsoleColour::Red)) != 'Y') return Screen{AddEntry};
+    SaveEntry(entry);
     return Screen{MainMenu};
 }
 

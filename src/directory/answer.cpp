@@ -9,17 +9,14 @@ namespace directory {
 
 using console::UpperCase;
 
-void Ask(core::Door& door, std::string_view prompt, console::ConsoleColour colour) {
+std::string Ask(core::Door& door, std::string_view prompt, console::ConsoleColour colour) {
     console::Print(door, prompt, colour);
     console::Print(door, "", console::ConsoleColour::White);
-    console::ReadLine(door);
+    return console::ReadLine(door);
 }
 
-std::string WholeAnswer(const core::Door& door) { return UpperCase(door.input.inputLine); }
+std::string WholeAnswer(const std::string& answer) { return UpperCase(answer); }
 
-char FirstOfAnswer(const core::Door& door) {
-    const std::string& line = door.input.inputLine;
-    return line.empty() ? '\0' : UpperCase(line.substr(0, 1))[0];
-}
+char FirstOfAnswer(const std::string& answer) { return answer.empty() ? '\0' : UpperCase(answer.substr(0, 1))[0]; }
 
 }  // namespace directory

@@ -9,12 +9,12 @@ namespace core { struct Door; }
 
 namespace directory {
 
-// Prints the prompt in its colour, echoes the typing in White and reads the answer into inputLine.
-void Ask(core::Door& door, std::string_view prompt, console::ConsoleColour colour);
+// Prints the prompt in its colour, echoes the typing in White and returns the answer.
+std::string Ask(core::Door& door, std::string_view prompt, console::ConsoleColour colour);
 
 // The whole answer, upper-cased.
-std::string WholeAnswer(const core::Door& door);
+std::string WholeAnswer(const std::string& answer);
 // The first character of the answer, upper-cased; 0 for an empty answer.
-char FirstOfAnswer(const core::Door& door);
+char FirstOfAnswer(const std::string& answer);
 
 }  // namespace directory

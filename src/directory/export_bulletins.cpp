@@ -74,8 +74,9 @@ void WriteBulletins(core::Door& door) {
     WriteHeaders(plain, ansi);
     int n = EntriesToRead(directoryFile);
     for (int k = 1; k <= n; ++k) {
-        ReadEntry(directoryFile, k, door.currentEntry);
-        WriteEntry(door.currentEntry, plain, ansi);
+        DirectoryEntry entry;
+        ReadEntry(directoryFile, k, entry);
+        WriteEntry(entry, plain, ansi);
     }
     CloseDirectory(directoryFile);
     plain.complete();

@@ -63,8 +63,7 @@ void DrawMenu(core::Door& door) {
 // The hub of the door. Only the whole answer counts: "A " or "Add" draws the menu again.
 Screen MainMenu(core::Door& door) {
     DrawMenu(door);
-    Ask(door, "     Enter Choice >>>", ConsoleColour::Cyan);
-    std::string choice = WholeAnswer(door);
+    std::string choice = WholeAnswer(Ask(door, "     Enter Choice >>>", ConsoleColour::Cyan));
     for (const Choice& c : kChoices)
         if (choice == c.answer) return Screen{c.next};
     return Screen{MainMenu};

@@ -9,8 +9,7 @@ namespace directory {
 using console::ConsoleColour;
 using console::Print;
 
-void PrintEntry(core::Door& door) {
-    const DirectoryEntry& entry = door.currentEntry;
+void PrintEntry(core::Door& door, const DirectoryEntry& entry) {
     Print(door, "BBS: ", ConsoleColour::Red);
     Print(door, entry.field(Field::bbsName), ConsoleColour::Yellow);
     Print(door, "     PHONE: ", ConsoleColour::Blue);

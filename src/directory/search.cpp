@@ -29,33 +29,33 @@ bool Contains(std::string_view field, const std::string& text) {
     return false;
 }
 
-// Shows currentEntry and asks whether to go on; false when the caller quits the search.
-bool ShowEntry(core::Door& door) {
+// Shows the entry and asks whether to go on; false when the caller quits the search.
+bool ShowEntry(core::Door& door, const DirectoryEntry& entry) {
     console::ClearScreen(door);
     console::EndLine(door);
     console::EndLine(door);
-    PrintEntry(door);
+    PrintEntry(door, entry);
     console::EndLine(door);
-    console::ContinueOrQuit(door);
-    return !console::AnsweredQuit(door);
+    return !console::ContinueOrQuit(door);
 }
 
 // Goes through the first n entries of the open file, showing those that match, then closes the file.
 template <typename Matches>
 Screen ShowMatches(core::Door& door, DirectoryFile& file, int n, Matches matches) {
     for (int k = 1; k <= n; ++k) {
-        ReadEntry(file, k, door.currentEntry);
-        if (matches(door.currentEntry) && !ShowEntry(door)) break;
+        DirectoryEntry entry;
+        ReadEntry(file, k, entry);
+        if (matches(entry) && !ShowEntry(door, entry)) break;
     }
     CloseDirectory(file);
     return Screen{SearchMenu};
 }
 
-void AskSearchText(core::Door& door, std::string_view prompt) {
+std::string AskSearchText(core::Door& door, std::string_view prompt) {
     console::ClearScreen(door);
     console::EndLine(door);
     console::EndLine(door);
-    Ask(door, prompt, ConsoleColour::Red);
+    return Ask(door, prompt, ConsoleColour::Red);
 }
 
 }  // namespace
@@ -64,16 +64,14 @@ void AskSearchText(core::Door& door, std::string_view prompt) {
 Screen SearchByName(core::Door& door) {
     DirectoryFile file = OpenDirectory();
     int n = EntriesToRead(file);
-    AskSearchText(door, "ENTER STRING TO SEARCH FOR: ");
-    std::string text = WholeAnswer(door);
+    std::string text = WholeAnswer(AskSearchText(door, "ENTER STRING TO SEARCH FOR: "));
     if (text.size() > kLongestNameText) return Screen{SearchByName};
     return ShowMatches(door, file, n, [&](const DirectoryEntry& e) { return Contains(e.field(Field::bbsName), text); });
 }
 
 // The area code is the first three characters of the stored number, compared as typed.
 Screen SearchByAreaCode(core::Door& door) {
-    AskSearchText(door, "ENTER AREA CODE TO SEARCH FOR: ");
-    std::string code = door.input.inputLine.substr(0, kAreaCodeLength);
+    std::string code = AskSearchText(door, "ENTER AREA CODE TO SEARCH FOR: ").substr(0, kAreaCodeLength);
     DirectoryFile file = OpenDirectory();
     return ShowMatches(door, file, EntriesToRead(file), [&](const DirectoryEntry& e) {
         return e.field(Field::phoneNumber).substr(0, kAreaCodeLength) == code;
@@ -81,8 +79,7 @@ Screen SearchByAreaCode(core::Door& door) {
 }
 
 Screen SearchByType(core::Door& door) {
-    AskSearchText(door, "ENTER STRING TO SEARCH FOR: ");
-    std::string text = WholeAnswer(door);
+    std::string text = WholeAnswer(AskSearchText(door, "ENTER STRING TO SEARCH FOR: "));
     if (text.size() > kLongestTypeText) return Screen{SearchByType};
     DirectoryFile file = OpenDirectory();
     return ShowMatches(door, file, EntriesToRead(file), [&](const DirectoryEntry& e) { return Contains(e.field(Field::bbsType), text); });

@@ -72,8 +72,7 @@ void DrawMenu(core::Door& door) {
 // Only the first character counts: "bob" searches by name.
 Screen SearchMenu(core::Door& door) {
     DrawMenu(door);
-    Ask(door, "  ENTER CHOICE >>> ", ConsoleColour::Cyan);
-    char key = FirstOfAnswer(door);
+    char key = FirstOfAnswer(Ask(door, "  ENTER CHOICE >>> ", ConsoleColour::Cyan));
     for (const Choice& c : kChoices)
         if (key == c.key) return Screen{c.next};
     return Screen{SearchMenu};

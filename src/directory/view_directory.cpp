@@ -22,12 +22,12 @@ Screen ViewDirectory(core::Door& door) {
         console::ClearScreen(door);
         for (int onPage = 0; onPage < kEntriesPerPage && shown < n; ++onPage) {
             ++shown;
-            ReadEntry(file, shown, door.currentEntry);
-            PrintEntry(door);
+            DirectoryEntry entry;
+            ReadEntry(file, shown, entry);
+            PrintEntry(door, entry);
         }
         if (shown == n) break;
-        console::ContinueOrQuit(door);
-        if (console::AnsweredQuit(door)) {
+        if (console::ContinueOrQuit(door)) {
             CloseDirectory(file);
             return Screen{MainMenu};
         }

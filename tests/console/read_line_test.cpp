@@ -184,9 +184,10 @@ TEST(Prompts, ContinueOrQuitLeavesTheAnswerOnThePromptLine) {
     DoorHarness h;
     h.startLocal();
     h.keys("q\r");
-    ASSERT_EQ(h.call(console::ContinueOrQuit), kReturned);
+    bool quit = false;
+    ASSERT_EQ(h.call([&](core::Door& d) { quit = console::ContinueOrQuit(d); }), kReturned);
     EXPECT_EQ(h.rowTrimmed(1), "       --> Press [ENTER] to Continue or <Q> to quit <--q");
-    EXPECT_TRUE(console::AnsweredQuit(h.door));
+    EXPECT_TRUE(quit);
 }
 
 TEST(Prompts, PressEnterToContinueTakesAnyLineOnTheLineBelow) {
