@@ -57,8 +57,7 @@ void StartTimeLimit(core::Door& door) {
 void EnforceTimeLimit(core::Door& door) {
     if (!TimeChecksActive(door)) return;
     if (SecondsSinceMidnight(door) > door.state.callEndsAt) {
-        door.output.noticeText = "TIME LIMIT EXCEEDED!";
-        ShowNotice(door);
+        ShowNotice(door, "TIME LIMIT EXCEEDED!");
         core::ShutDown(door, core::CallEnding::TimeUp);
     }
 }
@@ -67,9 +66,8 @@ void WarnTimeLeft(core::Door& door) {
     if (!TimeChecksActive(door)) return;
     double threshold = door.state.callEndsAt - kWarningSeconds;
     if (SecondsSinceMidnight(door) > threshold && door.clock.timeWarningArmed) {
-        door.output.noticeText = "** YOU HAVE" + NumberText(MinutesLeft(door)) + " MINUTES REMAINING!! **";
         SendToCaller(door, "\x07\r");
-        ShowNotice(door);
+        ShowNotice(door, "** YOU HAVE" + NumberText(MinutesLeft(door)) + " MINUTES REMAINING!! **");
         door.clock.timeWarningArmed = false;
     }
 }

@@ -124,17 +124,22 @@ void EndLine(core::Door& door) {
     out.suppressLineEnd = false;
 }
 
+void EndPiece(core::Door& door) {
+    door.output.suppressLineEnd = true;
+    EndLine(door);
+}
+
 void EmptyLine(core::Door& door) {
     door.output.outputText.clear();
     EndLine(door);
 }
 
-void ShowNotice(core::Door& door) {
+void ShowNotice(core::Door& door, std::string_view notice) {
     console::KeyCheckpoint(door);
-    ConsolePrint(door, door.output.noticeText);
+    ConsolePrint(door, notice);
     door.screen.newLine();
     if (!core::IsLocalCall(door)) {
-        SendToCaller(door, door.output.noticeText);
+        SendToCaller(door, notice);
         SendToCaller(door, "\r");
         if (CallerLineOpen(door)) door.callerChannel->flush();
     }

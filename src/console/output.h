@@ -11,10 +11,14 @@ namespace console {
 
 void PrintColoured(core::Door& door, ConsoleColour colour);
 void EndLine(core::Door& door);
+// Ends the piece printed so far where the line stands, without a line end: every checkpoint of a
+// line end but the carriage return.
+void EndPiece(core::Door& door);
 // An empty line: outputText emptied, then EndLine.
 void EmptyLine(core::Door& door);
 void ClearScreen(core::Door& door);
-void ShowNotice(core::Door& door);
+// A line of its own for a notice of the call clock or the inactivity watch.
+void ShowNotice(core::Door& door, std::string_view notice);
 void FlushOutput(core::Door& door);
 
 // Convenience for screens: outputText = text, then PrintColoured.

@@ -48,8 +48,7 @@ std::string ReadLine(core::Door& door) {
     console::KeyCheckpoint(door);
     auto& out = door.output;
     auto& in = door.input;
-    out.suppressLineEnd = true;
-    EndLine(door);
+    EndPiece(door);
     in.inputLine.clear();
     out.linesSincePause = 0;
     in.inputTimeoutText = "5";
@@ -59,8 +58,7 @@ std::string ReadLine(core::Door& door) {
         console::KeyCheckpoint(door);
         double now = SecondsSinceMidnight(door);
         if (now > in.inputDeadline && !core::IsLocalCall(door)) {
-            out.noticeText = "No input in " + in.inputTimeoutText + " minutes! You will now be returned to the BBS.";
-            ShowNotice(door);
+            ShowNotice(door, "No input in " + in.inputTimeoutText + " minutes! You will now be returned to the BBS.");
             core::ShutDown(door, core::CallEnding::Inactive);
         }
         std::optional<std::string> key = NextCharacter(door);
@@ -111,8 +109,7 @@ void PressEnterToContinue(core::Door& door) {
     Print(door, " to continue <--", ConsoleColour::Yellow);
     door.output.suppressLineEnd = false;
     EndLine(door);
-    door.output.suppressLineEnd = true;
-    EndLine(door);
+    EndPiece(door);
     ReadLine(door);
     door.output.linesSincePause = 0;
 }

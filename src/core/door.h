@@ -15,11 +15,14 @@ namespace core {
 
 constexpr int kColourCount = 7;
 
-// The shared texts and flags of console output.
+// Console output as it stands between two routines: the piece under way and its colour, the lines
+// since the last page pause, the minutes figure drawn, and the caller's ANSI codes.
 struct OutputTexts {
+    // The piece the next output routine prints. A hot key that interrupts a routine finds here what
+    // it was about to print: chat prints it after the chat, the shell and F10 drop it.
     std::string outputText;
-    std::string noticeText;
     std::string pendingColourCode;
+    // The next line end ends only the piece (EndPiece), not the line.
     bool suppressLineEnd = false;
     int linesSincePause = 0;
     std::string shownMinutesText;

@@ -37,8 +37,7 @@ TEST(Output, GraphicsOffSendsPlainTextAndNoticesEndWithCarriageReturnAlone) {
         console::ClearScreen(d);
         console::Print(d, "plain", ConsoleColour::Red);
         console::EndLine(d);
-        d.output.noticeText = "notice";
-        console::ShowNotice(d);
+        console::ShowNotice(d, "notice");
     });
     EXPECT_EQ(h.callerBytes(), "plain\r\nnotice\r");
     EXPECT_EQ(h.rowTrimmed(2), "notice");
