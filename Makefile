@@ -3,31 +3,52 @@ BUILD    ?= build
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
-PACKAGES := cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
+# What each part needs, by what provides it: a command on the PATH (cmd:NAME:PACKAGE) or a
+# pkg-config module (pc:NAME:PACKAGE), with the Debian package that brings it.
+BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
+TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev
+FUZZ_NEEDS  := cmd:clang++:clang
 
-.PHONY: all deps build local check fuzz bench install clean
+.PHONY: all deps test-deps build local check fuzz bench install clean
 
 all: build
 
-# Installs the Debian packages the build and the tests need, when they are missing.
-deps:
+# Installs the Debian packages that provide what is missing (through sudo when not root). With
+# NO_DEPS=1, or where there is no apt-get, it prints the install line and stops instead.
+define install_needs
 	@missing=""; \
-	if command -v dpkg-query >/dev/null 2>&1; then \
-	  for p in $(PACKAGES); do \
-	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	  done; \
-	  if [ -n "$$missing" ]; then \
-	    echo "Installing:$$missing"; \
-	    if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
-	    $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	for need in $(1); do \
+	  kind=$${need%%:*}; rest=$${need#*:}; name=$${rest%%:*}; package=$${rest#*:}; \
+	  case $$kind in \
+	    cmd) command -v $$name >/dev/null 2>&1 || missing="$$missing $$package";; \
+	    pc) pkg-config --exists $$name 2>/dev/null || missing="$$missing $$package";; \
+	  esac; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then sudo=""; else sudo="sudo "; fi; \
+	  line="$${sudo}apt-get install -y$$missing"; \
+	  if [ "$(NO_DEPS)" = 1 ] || ! command -v apt-get >/dev/null 2>&1; then \
+	    echo "Missing:$$missing"; \
+	    echo "On Debian or Ubuntu, install them with: $$line"; \
+	    exit 1; \
 	  fi; \
-	else \
-	  echo "Not a Debian system: make sure these packages (or their equivalents) are installed: $(PACKAGES)"; \
+	  echo "Installing what is missing: $$line"; \
+	  $${sudo}apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$line -qq; \
 	fi
+endef
+
+deps:
+	$(call install_needs,$(BUILD_NEEDS))
+
+test-deps: deps
+	$(call install_needs,$(TEST_NEEDS))
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# Developers and CI build with warnings as errors and every suite.
+DEVELOPER_FLAGS := -DNORVIKA_WERROR=ON -DNORVIKA_REQUIRE_TESTS=ON
 
 local: build
 	@mkdir -p run
@@ -35,10 +56,12 @@ local: build
 
 SANITIZE_BUILD ?= build-sanitize
 
-check: build
+check: test-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEVELOPER_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@echo "== the same suites under AddressSanitizer and UndefinedBehaviorSanitizer"
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNORVIKA_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNORVIKA_SANITIZE=ON $(DEVELOPER_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
@@ -47,8 +70,8 @@ FUZZ_SECONDS ?= 60
 
 # Each fuzz target runs for FUZZ_SECONDS on its corpus (fuzz/corpus/<target>); what it finds is left in
 # build-fuzz/findings/<target> and the run fails.
-fuzz: deps
-	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (Debian package clang)"; exit 1; }
+fuzz: test-deps
+	$(call install_needs,$(FUZZ_NEEDS))
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVIKA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@set -e; for source in fuzz/fuzz_*.cpp; do \
@@ -61,7 +84,7 @@ fuzz: deps
 	  else tail -40 $(FUZZ_BUILD)/$$name.log; echo "$$name found a fault: see $(FUZZ_BUILD)/findings/$$name"; exit 1; fi; \
 	done
 
-bench: build
+bench: test-deps build
 	@$(BUILD)/door_bench
 
 install: build
