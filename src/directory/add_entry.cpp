@@ -4,7 +4,7 @@
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
-#include "directory/directory_file.h"
+#include "directory/call_directory.h"
 #include "directory/screen.h"
 #include "startup/door.h"
 
@@ -80,7 +80,7 @@ void ShowReview(startup::Door& door) {
 
 // A full directory drops the entry without a word, as if it had been saved.
 void SaveEntry(startup::Door& door) {
-    DirectoryFile file = OpenDirectory();
+    DirectoryFile file = OpenDirectory(door);
     AppendEntry(file, door.currentEntry);
     CloseDirectory(file);
 }

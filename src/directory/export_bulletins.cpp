@@ -6,7 +6,7 @@
 #include "directory/answer.h"
 #include "directory/box_characters.h"
 #include "directory/bulletin_file.h"
-#include "directory/directory_file.h"
+#include "directory/call_directory.h"
 #include "directory/screen.h"
 #include "startup/door.h"
 #include "startup/end_call.h"
@@ -60,7 +60,7 @@ void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi
 
 // Both bulletins are written out before either replaces its old one.
 void WriteBulletins(startup::Door& door) {
-    DirectoryFile directoryFile = OpenDirectory();
+    DirectoryFile directoryFile = OpenDirectory(door);
     auto& state = door.state;
     if (console::UpperCase(state.commandArg) == "LOCAL") {
         state.plainBulletinPath = "NORVIKA.BBS";

@@ -7,7 +7,7 @@
 #include "console/output.h"
 #include "console/prompts.h"
 #include "directory/answer.h"
-#include "directory/directory_file.h"
+#include "directory/call_directory.h"
 #include "directory/print_entry.h"
 #include "directory/screen.h"
 #include "startup/door.h"
@@ -62,7 +62,7 @@ void AskSearchText(startup::Door& door, std::string_view prompt) {
 
 // The file is opened before the question, and opened again when the text is refused.
 Screen SearchByName(startup::Door& door) {
-    DirectoryFile file = OpenDirectory();
+    DirectoryFile file = OpenDirectory(door);
     int n = EntriesToRead(file);
     AskSearchText(door, "ENTER STRING TO SEARCH FOR: ");
     std::string text = WholeAnswer(door);
@@ -74,7 +74,7 @@ Screen SearchByName(startup::Door& door) {
 Screen SearchByAreaCode(startup::Door& door) {
     AskSearchText(door, "ENTER AREA CODE TO SEARCH FOR: ");
     std::string code = door.input.inputLine.substr(0, kAreaCodeLength);
-    DirectoryFile file = OpenDirectory();
+    DirectoryFile file = OpenDirectory(door);
     return ShowMatches(door, file, EntriesToRead(file), [&](const DirectoryEntry& e) {
         return e.field(Field::phoneNumber).substr(0, kAreaCodeLength) == code;
     });
@@ -84,7 +84,7 @@ Screen SearchByType(startup::Door& door) {
     AskSearchText(door, "ENTER STRING TO SEARCH FOR: ");
     std::string text = WholeAnswer(door);
     if (text.size() > kLongestTypeText) return Screen{SearchByType};
-    DirectoryFile file = OpenDirectory();
+    DirectoryFile file = OpenDirectory(door);
     return ShowMatches(door, file, EntriesToRead(file), [&](const DirectoryEntry& e) { return Contains(e.field(Field::bbsType), text); });
 }
 

@@ -9,8 +9,10 @@
 #include "directory/screen.h"
 #include "failure/handle_run_time_error.h"
 #include "failure/run_time_error.h"
+#include "platform/waiter.h"
 #include "startup/door.h"
 #include "startup/drop_file.h"
+#include "startup/end_call.h"
 #include "sysop/arm_hot_keys.h"
 
 namespace startup {
@@ -66,10 +68,15 @@ void StartDoor(Door& door, const std::string& commandTail) {
     if (s.commandArg == "LOCAL") {
         InStretch(failure::kLocationFirstSteps, [&] { SetLocalDefaults(door); });
     } else {
-        InStretch(failure::kLocationCallerSetup, [&] {
-            ReadConfigurationFile(door, commandTail);
-            ReadDropFile(door);
-        });
+        try {
+            InStretch(failure::kLocationCallerSetup, [&] {
+                ReadConfigurationFile(door, commandTail);
+                ReadDropFile(door);
+            });
+        } catch (const platform::WaitInterrupted&) {
+            // The host or the line ended the call while a file kept the door waiting for its data.
+            ShutDown(door);
+        }
     }
     // The console takes its terminal now that the caller's line is known (it is never the
     // caller's), so the sysop sees the whole call and can press a key from its first line.
