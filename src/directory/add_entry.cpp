@@ -4,7 +4,7 @@
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
-#include "directory/directory_file.h"
+#include "directory/call_directory.h"
 #include "directory/screen.h"
 #include "core/door.h"
 
@@ -79,8 +79,8 @@ void ShowReview(core::Door& door, const DirectoryEntry& entry) {
 }
 
 // A full directory drops the entry without a word, as if it had been saved.
-void SaveEntry(const DirectoryEntry& entry) {
-    DirectoryFile file = OpenDirectory();
+void SaveEntry(core::Door& door, const DirectoryEntry& entry) {
+    DirectoryFile file = OpenDirectory(door);
     AppendEntry(file, entry);
     CloseDirectory(file);
 }
@@ -98,7 +98,7 @@ Screen AddEntry(core::Door& door) {
     if (!AskFields(door, entry)) return Screen{MainMenu};
     ShowReview(door, entry);
     if (FirstOfAnswer(Ask(door, "Is this alright? (Y/n): ", ConsoleColour::Red)) != 'Y') return Screen{AddEntry};
-    SaveEntry(entry);
+    SaveEntry(door, entry);
     return Screen{MainMenu};
 }
 

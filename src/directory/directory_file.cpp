@@ -1,12 +1,14 @@
 #include "directory/directory_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "core/run_time_error.h"
 
@@ -17,15 +19,26 @@ namespace {
     throw core::RunTimeError(core::FailureNumberForErrno(error), file.path());
 }
 
-// Holds a whole-file lock for one step; other nodes wait for it.
+// A turn of the plain wait: short enough that a lock let go is taken soon after.
+constexpr int kPlainTurnMs = 150;
+
+// Holds a whole-file lock for one step; other nodes wait for it. The lock is only ever tried, so
+// that the wait for one held elsewhere is the file's own wait, in turns, and has an end.
 class FileLock {
 public:
     FileLock(const DirectoryFile& file, int kind) : file_(file) {
-        while (::flock(file.descriptor(), kind) != 0) {
+        const LockWait& wait = file.lockWait();
+        std::optional<double> since;
+        while (::flock(file.descriptor(), kind | LOCK_NB) != 0) {
             if (errno == EINTR) continue;
             // A file system without locks (some network ones) still serves a single node.
             if (errno == ENOLCK || errno == EOPNOTSUPP) return;
-            Fail(file, errno);
+            if (errno != EWOULDBLOCK) Fail(file, errno);
+            double now = wait.now();
+            if (!since) since = now;
+            if (now - *since > static_cast<double>(kLongestLockWait.count()))
+                throw core::RunTimeError(core::kPermissionDenied, "locked: " + file.path());
+            wait.turn();
         }
     }
     ~FileLock() { ::flock(file_.descriptor(), LOCK_UN); }
@@ -46,8 +59,17 @@ off_t RecordOffset(int n) { return static_cast<off_t>(n - 1) * static_cast<off_t
 
 }  // namespace
 
+LockWait PlainLockWait() {
+    return LockWait{
+        [] { ::poll(nullptr, 0, kPlainTurnMs); },
+        [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        },
+    };
+}
+
 DirectoryFile::DirectoryFile(DirectoryFile&& other) noexcept
-    : descriptor_(other.descriptor_), path_(std::move(other.path_)) {
+    : descriptor_(other.descriptor_), path_(std::move(other.path_)), lockWait_(std::move(other.lockWait_)) {
     other.descriptor_ = -1;
 }
 
@@ -57,10 +79,10 @@ void DirectoryFile::close() {
     descriptor_ = -1;
 }
 
-DirectoryFile OpenDirectory(const std::string& path) {
+DirectoryFile OpenDirectory(const std::string& path, LockWait lockWait) {
     int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0) throw core::RunTimeError(core::FailureNumberForErrno(errno), path);
-    return DirectoryFile(descriptor, path);
+    return DirectoryFile(descriptor, path, std::move(lockWait));
 }
 
 int CountEntries(DirectoryFile& file) {

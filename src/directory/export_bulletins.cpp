@@ -7,7 +7,7 @@
 #include "directory/answer.h"
 #include "directory/box_characters.h"
 #include "directory/bulletin_file.h"
-#include "directory/directory_file.h"
+#include "directory/call_directory.h"
 #include "directory/screen.h"
 #include "core/door.h"
 #include "core/end_call.h"
@@ -61,7 +61,7 @@ void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi
 
 // Both bulletins are written out before either replaces its old one.
 void WriteBulletins(core::Door& door) {
-    DirectoryFile directoryFile = OpenDirectory();
+    DirectoryFile directoryFile = OpenDirectory(door);
     auto& state = door.state;
     // Nothing is written before both paths are found fit: a refused one leaves every file as it was.
     const std::vector<FileInUse> filesInUse = {{directoryFile.path(), "the directory file"},

@@ -7,7 +7,7 @@
 #include "console/output.h"
 #include "console/prompts.h"
 #include "directory/answer.h"
-#include "directory/directory_file.h"
+#include "directory/call_directory.h"
 #include "directory/print_entry.h"
 #include "directory/screen.h"
 #include "core/door.h"
@@ -62,7 +62,7 @@ std::string AskSearchText(core::Door& door, std::string_view prompt) {
 
 // The file is opened before the question, and opened again when the text is refused.
 Screen SearchByName(core::Door& door) {
-    DirectoryFile file = OpenDirectory();
+    DirectoryFile file = OpenDirectory(door);
     int n = EntriesToRead(file);
     std::string text = WholeAnswer(AskSearchText(door, "ENTER STRING TO SEARCH FOR: "));
     if (text.size() > kLongestNameText) return Screen{SearchByName};
@@ -72,7 +72,7 @@ Screen SearchByName(core::Door& door) {
 // The area code is the first three characters of the stored number, compared as typed.
 Screen SearchByAreaCode(core::Door& door) {
     std::string code = AskSearchText(door, "ENTER AREA CODE TO SEARCH FOR: ").substr(0, kAreaCodeLength);
-    DirectoryFile file = OpenDirectory();
+    DirectoryFile file = OpenDirectory(door);
     return ShowMatches(door, file, EntriesToRead(file), [&](const DirectoryEntry& e) {
         return e.field(Field::phoneNumber).substr(0, kAreaCodeLength) == code;
     });
@@ -81,7 +81,7 @@ Screen SearchByAreaCode(core::Door& door) {
 Screen SearchByType(core::Door& door) {
     std::string text = WholeAnswer(AskSearchText(door, "ENTER STRING TO SEARCH FOR: "));
     if (text.size() > kLongestTypeText) return Screen{SearchByType};
-    DirectoryFile file = OpenDirectory();
+    DirectoryFile file = OpenDirectory(door);
     return ShowMatches(door, file, EntriesToRead(file), [&](const DirectoryEntry& e) { return Contains(e.field(Field::bbsType), text); });
 }
 

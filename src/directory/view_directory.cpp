@@ -1,6 +1,6 @@
 #include "console/output.h"
 #include "console/prompts.h"
-#include "directory/directory_file.h"
+#include "directory/call_directory.h"
 #include "directory/print_entry.h"
 #include "directory/screen.h"
 #include "core/door.h"
@@ -15,7 +15,7 @@ constexpr int kEntriesPerPage = 4;
 // Four entries to a page. The file stays open across the pages; only each read is locked, so a
 // caller resting at a page never holds up another node's append.
 Screen ViewDirectory(core::Door& door) {
-    DirectoryFile file = OpenDirectory();
+    DirectoryFile file = OpenDirectory(door);
     int n = EntriesToRead(file);
     int shown = 0;
     for (;;) {

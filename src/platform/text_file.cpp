@@ -1,12 +1,16 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
+#include "platform/signals.h"
 #include "platform/system_error.h"
+#include "platform/waiter.h"
 
 namespace platform {
 namespace {
@@ -74,13 +78,37 @@ bool CreateWhole(const std::string& path, const std::string& bytes) {
     Fail(SystemError::Step::Write, "create", path, errno);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A wait for data looks at the signals this often, should a wake-up be missed.
+constexpr int kTurnMs = 200;
+
+// Waits until the file has data or its writer has gone. A signal that ends the call ends the
+// wait, and so does the end of the time the whole file may take.
+void WaitForData(const std::string& path, int descriptor, Clock::time_point deadline) {
+    for (;;) {
+        if (TerminationSignalled() || CallerGoneSignalled()) throw WaitInterrupted{};
+        Clock::time_point now = Clock::now();
+        if (now >= deadline) throw SystemError(SystemError::Step::Read, "wait for data from", path, ETIMEDOUT);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        // A wake-up descriptor of -1 (no handlers installed) is left out by poll() itself.
+        pollfd looks[2] = {{descriptor, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+        int ready = ::poll(looks, 2, static_cast<int>(std::min<long long>(left, kTurnMs)));
+        ClearSignalWake();
+        if (ready > 0 && looks[0].revents != 0) return;
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxLines,
-                                       std::size_t maxLineBytes) {
+                                       std::size_t maxLineBytes, std::chrono::milliseconds longestRead) {
     if (path.empty() || path.find('\0') != std::string::npos) Fail(SystemError::Step::Open, "open", path, EINVAL);
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking, and read so: a pipe without a writer opens at once (and reads as an
+    // empty file), and a pipe or terminal that holds its data back is waited for in poll().
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) Fail(SystemError::Step::Open, "open", path, errno);
+    Clock::time_point deadline = Clock::now() + longestRead;
 
     std::vector<std::string> lines;
     std::string line;
@@ -95,6 +123,10 @@ std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxL
         ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                WaitForData(path, file.get(), deadline);
+                continue;
+            }
             Fail(SystemError::Step::Read, "read", path, errno);
         }
         if (got == 0) break;

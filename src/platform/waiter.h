@@ -4,6 +4,10 @@
 
 namespace platform {
 
+// Ends a wait outside the door's loop (such as a read of a start-up file) when a signal that ends
+// the call arrives: the host asked the door to end, or the line hung up.
+struct WaitInterrupted {};
+
 class Waiter {
 public:
     virtual ~Waiter() = default;

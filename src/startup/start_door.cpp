@@ -11,7 +11,9 @@
 #include "core/run_time_error.h"
 #include "core/door.h"
 #include "platform/system_error.h"
+#include "platform/waiter.h"
 #include "startup/drop_file.h"
+#include "core/end_call.h"
 #include "sysop/arm_hot_keys.h"
 #include "core/program_identity.h"
 
@@ -79,10 +81,15 @@ void StartDoor(core::Door& door, const std::string& commandTail) {
     if (s.commandArg == "LOCAL") {
         InStretch(core::kLocationFirstSteps, [&] { SetLocalDefaults(door); });
     } else {
-        InStretch(core::kLocationCallerSetup, [&] {
-            ReadConfigurationFile(door, commandTail);
-            ReadDropFile(door);
-        });
+        try {
+            InStretch(core::kLocationCallerSetup, [&] {
+                ReadConfigurationFile(door, commandTail);
+                ReadDropFile(door);
+            });
+        } catch (const platform::WaitInterrupted&) {
+            // The host or the line ended the call while a file kept the door waiting for its data.
+            core::ShutDown(door, core::CallEnding::EndRequested);
+        }
     }
     // The console takes its terminal now that the caller's line is known (it is never the
     // caller's), so the sysop sees the whole call and can press a key from its first line.

@@ -81,6 +81,22 @@ bool DoorProcess::ended() {
     return true;
 }
 
+void DoorProcess::signal(int number) const {
+    if (pid_ > 0 && !status_) kill(pid_, number);
+}
+
+bool DoorProcess::holdsOpen(const std::filesystem::path& path) const {
+    if (pid_ <= 0 || status_) return false;
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+        std::error_code gone;
+        if (std::filesystem::read_symlink(entry.path(), gone) == target && !gone) return true;
+    }
+    return false;
+}
+
 bool WriteAll(int descriptor, const std::string& bytes) {
     auto deadline = std::chrono::steady_clock::now() + kPatience;
     std::size_t done = 0;

@@ -50,6 +50,10 @@ public:
     bool started() const { return pid_ > 0; }
     // Whether it has ended; reaps it without waiting.
     bool ended();
+    // Sends it a signal, as a BBS host or a dropped line does, while it runs.
+    void signal(int number) const;
+    // Whether it has the file open.
+    bool holdsOpen(const std::filesystem::path& path) const;
     // Its exit status; a death by signal as 128 plus the signal's number, as the shell gives it.
     std::optional<int> status() const { return status_; }
     std::optional<std::chrono::steady_clock::time_point> endedAt() const { return endedAt_; }

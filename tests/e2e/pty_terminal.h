@@ -78,6 +78,8 @@ public:
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = kPatience);
     std::optional<std::chrono::steady_clock::time_point> endedAt() const { return process_.endedAt(); }
     bool ended();
+    void signal(int number) const { process_.signal(number); }
+    bool holdsOpen(const std::filesystem::path& path) const { return process_.holdsOpen(path); }
 
     // Keys typed at the terminal, as the bytes the terminal sends.
     void send(const std::string& bytes);

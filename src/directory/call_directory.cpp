@@ -1,0 +1,34 @@
+#include "directory/call_directory.h"
+
+#include "console/call_clock.h"
+#include "core/door.h"
+#include "core/end_call.h"
+#include "console/key_checkpoint.h"
+
+namespace directory {
+namespace {
+
+// A turn of the wait: a lock let go is taken soon after, and a hang-up is seen well within a second.
+constexpr int kLockTurnMs = 150;
+
+// The caller and the sysop see what there is so far, the door waits a little (a signal cuts it
+// short), then acts on a hang-up or the host's request to end as at any other wait. The caller's
+// line and the keyboard are left out of the wait: what comes from them waits for the next prompt,
+// and cannot wake the turn again and again.
+void LockTurn(core::Door& door) {
+    door.platform.console.present(door.screen);
+    if (door.callerChannel) door.callerChannel->flush();
+    door.platform.waiter.wait({}, kLockTurnMs);
+    core::CheckCarrier(door);
+    if (console::EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
+}
+
+}  // namespace
+
+// The wait is measured on the door's clock, which the call's time limit goes by too.
+DirectoryFile OpenDirectory(core::Door& door) {
+    return OpenDirectory(kDirectoryFileName,
+                         LockWait{[&door] { LockTurn(door); }, [&door] { return console::SecondsSinceMidnight(door); }});
+}
+
+}  // namespace directory
