@@ -1,3 +1,6 @@
+#include <cstddef>
+#include <optional>
+
 #include "console/output.h"
 #include "core/door.h"
 #include "core/end_call.h"
@@ -6,16 +9,18 @@
 namespace console {
 namespace {
 
-// Marks a key served for as long as its handler runs, however the handler ends.
-class HeldKey {
+// Marks a command served for as long as its handler runs, however the handler ends.
+class HeldCommand {
 public:
-    HeldKey(core::HotKeyTable& table, int index) : table_(table), index_(index) { table_.held[index_] = true; }
-    ~HeldKey() { table_.held[index_] = false; }
-    HeldKey(const HeldKey&) = delete;
-    HeldKey& operator=(const HeldKey&) = delete;
+    HeldCommand(core::HotKeyTable& table, std::size_t index) : table_(table), index_(index) {
+        table_.commands[index_].held = true;
+    }
+    ~HeldCommand() { table_.commands[index_].held = false; }
+    HeldCommand(const HeldCommand&) = delete;
+    HeldCommand& operator=(const HeldCommand&) = delete;
 private:
     core::HotKeyTable& table_;
-    int index_;
+    std::size_t index_;
 };
 
 // Notes the presses the keyboard has seen since the last look. A key that is not armed is
@@ -23,23 +28,19 @@ private:
 void NotePresses(core::Door& door) {
     auto& console = door.platform.console;
     if (console.headless()) return;
-    auto& table = door.hotKeys;
-    while (auto key = console.takeHotKey()) {
-        int index = HotKeyIndex(*key);
-        if (table.armed[index] && table.handler[index]) table.pending[index] = true;
+    while (auto key = console.takeTrappedKey()) {
+        if (core::HotKeyCommand* command = door.hotKeys.commandFor(*key)) command->pending = true;
     }
 }
 
-// The first pressed key that is not being served, or -1.
-int NextKeyToServe(const core::HotKeyTable& table) {
-    for (int index = 0; index < core::kHotKeyCount; ++index)
-        if (table.pending[index] && !table.held[index]) return index;
-    return -1;
+// The first pressed command that is not being served, or none.
+std::optional<std::size_t> NextCommandToServe(const core::HotKeyTable& table) {
+    for (std::size_t index = 0; index < table.commands.size(); ++index)
+        if (table.commands[index].pending && !table.commands[index].held) return index;
+    return std::nullopt;
 }
 
 }  // namespace
-
-int HotKeyIndex(platform::HotKey key) { return static_cast<int>(key); }
 
 // The host asked the door to end, or the sysop's terminal hung up on a local call (with a caller
 // on the line a hang-up is the carrier lost, which the carrier test handles).
@@ -57,11 +58,11 @@ void KeyCheckpoint(core::Door& door) {
     for (;;) {
         if (EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
         NotePresses(door);
-        int index = NextKeyToServe(table);
-        if (index < 0) return;
-        table.pending[index] = false;
-        HeldKey held(table, index);
-        table.handler[index](door);
+        std::optional<std::size_t> index = NextCommandToServe(table);
+        if (!index) return;
+        table.commands[*index].pending = false;
+        HeldCommand held(table, *index);
+        table.commands[*index].handler(door);
     }
 }
 

@@ -1,15 +1,11 @@
 #pragma once
 // The sysop's hot keys: armed once at start-up, acted on at the door's key checkpoints.
-#include "platform/console.h"
-
 namespace core { struct Door; }
 
 namespace console {
 
-// A key checkpoint: a pending hot key runs its handler here, unless that key is being served.
+// A key checkpoint: a pressed hot key runs its handler here, unless that handler is running.
 void KeyCheckpoint(core::Door& door);
-
-int HotKeyIndex(platform::HotKey key);
 
 // Whether the call must end at once: the host asked for it, or the sysop's terminal hung up on a
 // local call.

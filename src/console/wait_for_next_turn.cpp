@@ -27,7 +27,7 @@ void WaitForNextTurn(core::Door& door, double secondsUntilDeadline) {
     int timeout = kLongestWaitMs;
     timeout = Shorter(timeout, console.keyTimeoutMs());
     // A hot key read while the turn looked for an ordinary key is served at the next turn's checkpoint.
-    if (console.hotKeyWaiting()) timeout = 0;
+    if (console.trappedKeyWaiting()) timeout = 0;
     if (door.callerChannel) {
         door.callerChannel->flush();
         descriptors.push_back(door.callerChannel->waitDescriptor());

@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/text_screen.h"
 #include "core/call_ending.h"
@@ -48,14 +50,47 @@ struct CallClock {
 };
 
 using HotKeyHandler = void (*)(struct Door&);
-constexpr int kHotKeyCount = 6;
 
-// The hot keys: which are armed, their handlers, and which is being served.
+// A key that starts a handler.
+struct HotKeyBinding {
+    platform::SpecialKey key;
+    HotKeyHandler handler;
+};
+
+// A handler's own state, whichever of its keys was pressed: pressed and not yet served, or
+// running now (a handler that runs is not started again by any of its keys).
+struct HotKeyCommand {
+    HotKeyHandler handler = nullptr;
+    bool pending = false;
+    bool held = false;
+};
+
+// The armed hot keys. Keys bound to one handler are one command; the commands are served in the
+// order of their first bindings.
 struct HotKeyTable {
-    std::array<bool, kHotKeyCount> armed{};
-    std::array<HotKeyHandler, kHotKeyCount> handler{};
-    std::array<bool, kHotKeyCount> held{};
-    std::array<bool, kHotKeyCount> pending{};
+    std::vector<HotKeyBinding> bindings;
+    std::vector<HotKeyCommand> commands;
+
+    void bind(platform::SpecialKey key, HotKeyHandler handler) {
+        bindings.push_back({key, handler});
+        for (const HotKeyCommand& command : commands)
+            if (command.handler == handler) return;
+        commands.push_back({handler});
+    }
+    // The command a key starts, or none when the key is not armed.
+    HotKeyCommand* commandFor(platform::SpecialKey key) {
+        for (const HotKeyBinding& binding : bindings) {
+            if (binding.key != key) continue;
+            for (HotKeyCommand& command : commands)
+                if (command.handler == binding.handler) return &command;
+        }
+        return nullptr;
+    }
+    std::vector<platform::SpecialKey> keys() const {
+        std::vector<platform::SpecialKey> all;
+        for (const HotKeyBinding& binding : bindings) all.push_back(binding.key);
+        return all;
+    }
 };
 
 // How the run-time error handler is doing.

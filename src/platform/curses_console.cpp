@@ -382,6 +382,7 @@ void CursesConsole::attach() {
     }
     terminal->colours.choose();
     LearnTerminalKeys(terminal->decoder);
+    terminal->decoder.trap(trapped_);
     ArmTerminalRescue(fd, terminal->found, Capability("sgr0") + Capability("cnorm") + terminal->belowFrame());
     terminal_ = std::move(terminal);
     state_ = State::Live;
@@ -427,12 +428,17 @@ std::optional<std::string> CursesConsole::takeKey() {
     return terminal_->decoder.takeKey();
 }
 
-std::optional<HotKey> CursesConsole::takeHotKey() {
+void CursesConsole::trapKeys(const std::vector<SpecialKey>& keys) {
+    trapped_ = keys;
+    if (terminal_) terminal_->decoder.trap(trapped_);
+}
+
+std::optional<SpecialKey> CursesConsole::takeTrappedKey() {
     attach();
     pump();
     if (state_ != State::Live) return std::nullopt;
     terminal_->decoder.expire(Clock::now());
-    return terminal_->decoder.takeHotKey();
+    return terminal_->decoder.takeTrappedKey();
 }
 
 int CursesConsole::waitDescriptor() const { return state_ == State::Live ? terminal_->fd : -1; }
@@ -445,7 +451,9 @@ int CursesConsole::keyTimeoutMs() const {
     return terminal_->decoder.timeoutMs(Clock::now());
 }
 
-bool CursesConsole::hotKeyWaiting() const { return state_ == State::Live && terminal_->decoder.holdsHotKeys(); }
+bool CursesConsole::trappedKeyWaiting() const {
+    return state_ == State::Live && terminal_->decoder.holdsTrappedKeys();
+}
 
 void CursesConsole::suspend() {
     if (state_ != State::Live) return;

@@ -1,12 +1,13 @@
 #pragma once
 // The sysop's console on a real terminal through ncurses: the door's 80 x 25 screen drawn at the
-// terminal's top left, the terminal's keys read raw and decoded as PC keys and hot keys. It takes
+// terminal's top left, the terminal's keys read raw and decoded as PC keys and trapped keys. It takes
 // the terminal at first use and is headless (draws nothing, gives no key) when there is no
 // terminal to take: NORVIKA_CONSOLE=none, no controlling terminal, the door started in the
 // background, or the terminal being the caller's line.
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -24,10 +25,11 @@ public:
 
     void present(const TextScreen& screen) override;
     std::optional<std::string> takeKey() override;
-    std::optional<HotKey> takeHotKey() override;
+    void trapKeys(const std::vector<SpecialKey>& keys) override;
+    std::optional<SpecialKey> takeTrappedKey() override;
     int waitDescriptor() const override;
     int keyTimeoutMs() const override;
-    bool hotKeyWaiting() const override;
+    bool trappedKeyWaiting() const override;
     void suspend() override;
     void resume() override;
     void restore() override;
@@ -44,6 +46,7 @@ private:
     State state_ = State::Untaken;
     int givenDescriptor_ = -1;
     std::string terminalType_;
+    std::vector<SpecialKey> trapped_;  // kept for a terminal taken later
     std::unique_ptr<Terminal> terminal_;
 };
 

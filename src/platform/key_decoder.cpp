@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -13,9 +14,10 @@ constexpr std::size_t kLongestSequence = 32;
 // The PC keyboard buffer holds a handful of keys and drops the rest; this one is roomier, but a
 // flood (a paste into the sysop's terminal) must not grow it without end.
 constexpr std::size_t kMostKeys = 256;
-constexpr std::size_t kMostHotKeys = 16;
+constexpr std::size_t kMostTrappedKeys = 16;
 
 std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+constexpr SpecialKey F(int number) { return SpecialKey::Function(number); }
 
 struct Builtin {
     const char* sequence;
@@ -36,26 +38,13 @@ const Builtin kBuiltins[] = {
     {"\x1b[5~", Scan(73)}, {"\x1b[6~", Scan(81)},
     {"\x1b[2~", Scan(82)}, {"\x1b[3~", Scan(83)},
     {"\x1b[Z", Scan(15)},  // Shift+Tab
-    {"\x1bOP", Scan(59)}, {"\x1b[11~", Scan(59)}, {"\x1b[[A", Scan(59)},
-    {"\x1bOQ", HotKey::F2}, {"\x1b[12~", HotKey::F2}, {"\x1b[[B", HotKey::F2},
-    {"\x1bOR", Scan(61)}, {"\x1b[13~", Scan(61)}, {"\x1b[[C", Scan(61)},
-    {"\x1bOS", Scan(62)}, {"\x1b[14~", Scan(62)}, {"\x1b[[D", Scan(62)},
-    {"\x1b[15~", Scan(63)}, {"\x1b[[E", Scan(63)},
-    {"\x1b[17~", Scan(64)},
-    {"\x1b[18~", HotKey::F7},
-    {"\x1b[19~", Scan(66)},
-    {"\x1b[20~", Scan(67)},
-    {"\x1b[21~", HotKey::F10},
-    {"\x1b[23~", Scan(133)}, {"\x1b[24~", Scan(134)},
-    // Alt+D is Meta-d. A terminal sends the same ESC D for Alt+Shift+D and for Alt+D with
-    // Caps Lock on (the lock never reaches the program), so the Caps Lock combination is never
-    // told apart here; it starts the same shell all the same.
-    {"\x1b" "d", HotKey::AltD}, {"\x1b" "D", HotKey::AltShiftD},
-    // A second key for each function-key hot key, for terminals that keep F-keys for themselves:
-    // Alt+S (stats) for F2, Alt+C (chat) for F7, Alt+X (exit) for F10.
-    {"\x1bs", HotKey::F2}, {"\x1bS", HotKey::F2},
-    {"\x1b" "c", HotKey::F7}, {"\x1b" "C", HotKey::F7},
-    {"\x1bx", HotKey::F10}, {"\x1bX", HotKey::F10},
+    {"\x1bOP", F(1)}, {"\x1b[11~", F(1)}, {"\x1b[[A", F(1)},
+    {"\x1bOQ", F(2)}, {"\x1b[12~", F(2)}, {"\x1b[[B", F(2)},
+    {"\x1bOR", F(3)}, {"\x1b[13~", F(3)}, {"\x1b[[C", F(3)},
+    {"\x1bOS", F(4)}, {"\x1b[14~", F(4)}, {"\x1b[[D", F(4)},
+    {"\x1b[15~", F(5)}, {"\x1b[[E", F(5)},
+    {"\x1b[17~", F(6)}, {"\x1b[18~", F(7)}, {"\x1b[19~", F(8)}, {"\x1b[20~", F(9)}, {"\x1b[21~", F(10)},
+    {"\x1b[23~", F(11)}, {"\x1b[24~", F(12)},
 };
 
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
@@ -72,6 +61,21 @@ void KeyDecoder::learn(std::string_view sequence, Meaning meaning) {
     bool escapeSequence = first == kEsc && sequence.size() >= 2;
     bool controlByte = sequence.size() == 1 && IsControl(first) && first != kEsc;
     if (escapeSequence || controlByte) sequences_[std::string(sequence)] = std::move(meaning);
+}
+
+void KeyDecoder::trap(const std::vector<SpecialKey>& keys) {
+    trapped_ = keys;
+    std::erase_if(sequences_, [](const auto& entry) {
+        const auto* key = std::get_if<SpecialKey>(&entry.second);
+        return key != nullptr && !key->isFunction();
+    });
+    // Alt sends ESC before the letter (Meta-d).
+    for (SpecialKey key : trapped_)
+        if (!key.isFunction()) learn(std::string(1, static_cast<char>(kEsc)) + key.letter(), key);
+}
+
+bool KeyDecoder::trapped(SpecialKey key) const {
+    return std::find(trapped_.begin(), trapped_.end(), key) != trapped_.end();
 }
 
 void KeyDecoder::feed(std::string_view bytes, Time now) {
@@ -190,7 +194,12 @@ int KeyDecoder::timeoutMs(Time now) const {
 
 void KeyDecoder::emit(const Meaning& meaning) {
     if (const auto* key = std::get_if<std::string>(&meaning)) return emitKey(*key);
-    if (hotKeys_.size() < kMostHotKeys) hotKeys_.push_back(std::get<HotKey>(meaning));
+    SpecialKey special = std::get<SpecialKey>(meaning);
+    if (trapped(special)) {
+        if (trappedKeys_.size() < kMostTrappedKeys) trappedKeys_.push_back(special);
+    } else if (auto ordinary = OrdinaryKey(special)) {
+        emitKey(std::move(*ordinary));
+    }
 }
 
 void KeyDecoder::emitKey(std::string key) {
@@ -204,10 +213,10 @@ std::optional<std::string> KeyDecoder::takeKey() {
     return key;
 }
 
-std::optional<HotKey> KeyDecoder::takeHotKey() {
-    if (hotKeys_.empty()) return std::nullopt;
-    HotKey key = hotKeys_.front();
-    hotKeys_.pop_front();
+std::optional<SpecialKey> KeyDecoder::takeTrappedKey() {
+    if (trappedKeys_.empty()) return std::nullopt;
+    SpecialKey key = trappedKeys_.front();
+    trappedKeys_.pop_front();
     return key;
 }
 

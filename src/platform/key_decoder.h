@@ -1,8 +1,8 @@
 #pragma once
 // Turns the bytes a terminal sends for its keys into keys as the PC keyboard gives them (one
-// character, or 0 and the PC scan code) and the sysop's hot keys. It reads nothing itself: the
-// console feeds it bytes and the time they came, and asks it again when its wait for the rest of
-// a key sequence is over.
+// character, or 0 and the PC scan code) and presses of the special keys it has been told to trap.
+// It reads nothing itself: the console feeds it bytes and the time they came, and asks it again
+// when its wait for the rest of a key sequence is over.
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -19,8 +20,8 @@ namespace platform {
 class KeyDecoder {
 public:
     using Time = std::chrono::steady_clock::time_point;
-    // What a key sequence stands for: an ordinary key or a hot key.
-    using Meaning = std::variant<std::string, HotKey>;
+    // What a key sequence stands for: an ordinary key or a special key.
+    using Meaning = std::variant<std::string, SpecialKey>;
 
     // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
     static constexpr int kSequenceWaitMs = 50;
@@ -34,6 +35,12 @@ public:
     // control byte (a Backspace of 8 or 127), can be keys: anything else would hide typed text.
     void learn(std::string_view sequence, Meaning meaning);
 
+    // The special keys whose presses are kept apart, for takeTrappedKey(), in place of those
+    // trapped before. A function key that is not trapped is an ordinary key (0 and its scan
+    // code). Alt with a letter is known only while it is trapped: otherwise its ESC and letter
+    // are an unknown sequence, swallowed like any other.
+    void trap(const std::vector<SpecialKey>& keys);
+
     void feed(std::string_view bytes, Time now);
     // Ends a sequence whose wait is over: a lone ESC becomes Esc (27).
     void expire(Time now);
@@ -41,10 +48,10 @@ public:
     int timeoutMs(Time now) const;
 
     std::optional<std::string> takeKey();
-    std::optional<HotKey> takeHotKey();
-    // Whether decoded keys, or hot keys, wait to be taken.
+    std::optional<SpecialKey> takeTrappedKey();
+    // Whether decoded keys, or presses of trapped keys, wait to be taken.
     bool holdsKeys() const { return !keys_.empty(); }
-    bool holdsHotKeys() const { return !hotKeys_.empty(); }
+    bool holdsTrappedKeys() const { return !trappedKeys_.empty(); }
 
 private:
     void feedByte(unsigned char byte, Time now);
@@ -55,6 +62,7 @@ private:
     bool beginsLongerSequence() const;
     void emit(const Meaning& meaning);
     void emitKey(std::string key);
+    bool trapped(SpecialKey key) const;
 
     bool utf8Terminal_;
     std::map<std::string, Meaning, std::less<>> sequences_;
@@ -63,7 +71,8 @@ private:
     std::size_t utf8Length_ = 0;
     Time lastByte_{};
     std::deque<std::string> keys_;
-    std::deque<HotKey> hotKeys_;
+    std::vector<SpecialKey> trapped_;
+    std::deque<SpecialKey> trappedKeys_;
 };
 
 }  // namespace platform

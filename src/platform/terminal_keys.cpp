@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+constexpr SpecialKey F(int number) { return SpecialKey::Function(number); }
 
 struct TerminalKey {
     const char* capability;
@@ -17,9 +18,8 @@ struct TerminalKey {
 };
 
 const TerminalKey kTerminalKeys[] = {
-    {"kf1", Scan(59)},  {"kf2", HotKey::F2}, {"kf3", Scan(61)},  {"kf4", Scan(62)},
-    {"kf5", Scan(63)},  {"kf6", Scan(64)},   {"kf7", HotKey::F7}, {"kf8", Scan(66)},
-    {"kf9", Scan(67)},  {"kf10", HotKey::F10}, {"kf11", Scan(133)}, {"kf12", Scan(134)},
+    {"kf1", F(1)}, {"kf2", F(2)}, {"kf3", F(3)},   {"kf4", F(4)},   {"kf5", F(5)},   {"kf6", F(6)},
+    {"kf7", F(7)}, {"kf8", F(8)}, {"kf9", F(9)},   {"kf10", F(10)}, {"kf11", F(11)}, {"kf12", F(12)},
     {"kcuu1", Scan(72)}, {"kcud1", Scan(80)}, {"kcub1", Scan(75)}, {"kcuf1", Scan(77)},
     {"khome", Scan(71)}, {"kend", Scan(79)},  {"kpp", Scan(73)},   {"knp", Scan(81)},
     {"kich1", Scan(82)}, {"kdch1", Scan(83)}, {"kent", "\r"}, {"kcbt", Scan(15)},

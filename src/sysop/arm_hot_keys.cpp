@@ -1,35 +1,50 @@
 #include "sysop/arm_hot_keys.h"
 
+#include <utility>
+
 #include "core/door.h"
 #include "sysop/hot_key_handlers.h"
-#include "console/key_checkpoint.h"
 
 namespace sysop {
 namespace {
 
-using platform::HotKey;
+using platform::SpecialKey;
 
-struct Binding {
-    HotKey key;
+struct HotKeyRow {
+    SpecialKey key;
     core::HotKeyHandler handler;
+    bool needsCaller;  // armed only with a caller on the line
 };
 
-// ALT-D is one command in three shift states: plain, with either Shift, with Caps Lock on.
-constexpr Binding kBindings[] = {
-    {HotKey::AltD, ShellToDos},    {HotKey::AltShiftD, ShellToDos}, {HotKey::AltCapsD, ShellToDos},
-    {HotKey::F10, ReturnToBbs},    {HotKey::F7, ChatMode},          {HotKey::F2, ShowUserStats},
+// Every hot key of the sysop's console. Keys of one handler are one command: while it runs,
+// none of them starts it again. The commands are served in the order they first appear here.
+// Each function key has an Alt key beside it for terminals that keep the F-keys for themselves;
+// Alt with a capital letter is the same key with Shift or Caps Lock.
+constexpr HotKeyRow kHotKeys[] = {
+    {SpecialKey::Alt('d'), ShellToDos, false},
+    {SpecialKey::Alt('D'), ShellToDos, false},
+    {SpecialKey::Function(2), ShowUserStats, false},
+    {SpecialKey::Alt('s'), ShowUserStats, false},
+    {SpecialKey::Alt('S'), ShowUserStats, false},
+    {SpecialKey::Function(7), ChatMode, true},
+    {SpecialKey::Alt('c'), ChatMode, true},
+    {SpecialKey::Alt('C'), ChatMode, true},
+    {SpecialKey::Function(10), ReturnToBbs, false},
+    {SpecialKey::Alt('x'), ReturnToBbs, false},
+    {SpecialKey::Alt('X'), ReturnToBbs, false},
 };
 
 }  // namespace
 
 void ArmHotKeys(core::Door& door) {
-    auto& table = door.hotKeys;
-    for (HotKey key : {HotKey::AltD, HotKey::AltShiftD, HotKey::AltCapsD, HotKey::F7}) table.armed[console::HotKeyIndex(key)] = true;
-    // Chat needs a caller on the line.
-    if (door.state.isLocal) table.armed[console::HotKeyIndex(HotKey::F7)] = false;
-    table.armed[console::HotKeyIndex(HotKey::F10)] = true;
-    for (const Binding& binding : kBindings) table.handler[console::HotKeyIndex(binding.key)] = binding.handler;
-    table.armed[console::HotKeyIndex(HotKey::F2)] = true;
+    core::HotKeyTable table;
+    for (const HotKeyRow& hotKey : kHotKeys) {
+        if (hotKey.needsCaller && door.state.isLocal) continue;
+        table.bind(hotKey.key, hotKey.handler);
+    }
+    door.hotKeys = std::move(table);
+    // The keys that are not armed stay ordinary keys.
+    door.platform.console.trapKeys(door.hotKeys.keys());
 }
 
 }  // namespace sysop

@@ -157,7 +157,7 @@ TEST(Handler, AFailingLineInsideTheHandlerIsSkipped) {
 TEST(Handler, AHotKeyPressedMeanwhileWaitsTillTheLogLineIsWritten) {
     DoorHarness h;
     h.startLocal();
-    h.console.hotKeys.push_back(platform::HotKey::F10);
+    h.console.press(platform::SpecialKey::Function(10));
     EXPECT_EQ(Fail(h, 53), 1);
     EXPECT_NE(h.directory.read("door.ERR").find("ERROR 53"), std::string::npos);
     EXPECT_NE(h.screenText().find("File not found"), std::string::npos);

@@ -21,11 +21,12 @@
 #include "platform/cp437.h"
 #include "platform/curses_console.h"
 #include "platform/interactive_shell.h"
+#include "support/special_key_names.h"
 
 namespace {
 
 using platform::CursesConsole;
-using platform::HotKey;
+using platform::SpecialKey;
 using platform::TextScreen;
 
 struct Pty {
@@ -138,41 +139,71 @@ TEST_F(PtyConsole, EightColourTerminalShowsBrightColoursBold) {
     EXPECT_TRUE(before.find("\x1b[1m") != std::string::npos || before.find(";1m") != std::string::npos) << "bold";
 }
 
+// The keys and the presses of trapped keys the console gives within two seconds, looking until
+// it has given as many as expected.
+struct Read {
+    std::vector<std::string> keys;
+    std::vector<SpecialKey> trapped;
+};
+
+Read ReadKeys(CursesConsole& console, std::size_t keys, std::size_t trapped) {
+    Read read;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while ((read.keys.size() < keys || read.trapped.size() < trapped) && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{console.waitDescriptor(), POLLIN, 0};
+        ::poll(&ready, 1, 10);
+        while (auto key = console.takeKey()) read.keys.push_back(*key);
+        while (auto key = console.takeTrappedKey()) read.trapped.push_back(*key);
+    }
+    return read;
+}
+
 TEST_F(PtyConsole, ReadsKeysRawAndPutsTheTerminalBackAsFound) {
     {
         CursesConsole console(pty.slave, "xterm");
+        console.trapKeys({SpecialKey::Function(10)});  // before the terminal is taken
         console.present(TextScreen{});
         Drain(pty.master);
         EXPECT_FALSE(SameModes(modes(), found));
         EXPECT_EQ(modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
 
         Send(pty.master, "\r\x03\x7f\x1b[21~\x1bOA");
-        std::vector<std::string> keys;
-        std::vector<HotKey> hotKeys;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while ((keys.size() < 4 || hotKeys.empty()) && std::chrono::steady_clock::now() < deadline) {
-            pollfd ready{console.waitDescriptor(), POLLIN, 0};
-            ::poll(&ready, 1, 10);
-            while (auto key = console.takeKey()) keys.push_back(*key);
-            while (auto key = console.takeHotKey()) hotKeys.push_back(*key);
-        }
-        EXPECT_EQ(keys, (std::vector<std::string>{"\r", "\x03", "\b", std::string("\0H", 2)}));
-        EXPECT_EQ(hotKeys, std::vector<HotKey>{HotKey::F10});
+        Read read = ReadKeys(console, 4, 1);
+        EXPECT_EQ(read.keys, (std::vector<std::string>{"\r", "\x03", "\b", std::string("\0H", 2)}));
+        EXPECT_EQ(read.trapped, std::vector<SpecialKey>{SpecialKey::Function(10)});
     }
     EXPECT_TRUE(SameModes(modes(), found)) << "the destructor restores the terminal";
 }
 
+TEST_F(PtyConsole, KeysNotTrappedAreOrdinaryKeysTillTheyAreTrapped) {
+    CursesConsole console(pty.slave, "xterm");
+    console.present(TextScreen{});
+    Drain(pty.master);
+
+    Send(pty.master, "\x1bOQ\x1b" "ca");  // F2 and Alt+c, nothing trapped yet
+    Read before = ReadKeys(console, 2, 0);
+    EXPECT_EQ(before.keys, (std::vector<std::string>{std::string("\0<", 2), "a"}));
+    EXPECT_TRUE(before.trapped.empty());
+
+    console.trapKeys({SpecialKey::Function(2), SpecialKey::Alt('c')});
+    Send(pty.master, "\x1bOQ\x1b" "ca");
+    Read after = ReadKeys(console, 1, 2);
+    EXPECT_EQ(after.keys, std::vector<std::string>{"a"});
+    EXPECT_EQ(after.trapped, (std::vector<SpecialKey>{SpecialKey::Function(2), SpecialKey::Alt('c')}));
+}
+
 TEST_F(PtyConsole, AHotKeyReadWhileLookingForAKeyDoesNotLetTheWaitSleep) {
     CursesConsole console(pty.slave, "xterm");
+    console.trapKeys({SpecialKey::Function(2)});
     console.present(TextScreen{});
     Drain(pty.master);
     Send(pty.master, "\x1bOQ");  // F2, arriving just before the door looks for an ordinary key
     pollfd ready{console.waitDescriptor(), POLLIN, 0};
     ASSERT_EQ(::poll(&ready, 1, 2000), 1);
     EXPECT_FALSE(console.takeKey());
-    EXPECT_TRUE(console.hotKeyWaiting());  // it waits in the console now, not on the terminal
-    EXPECT_EQ(console.takeHotKey(), HotKey::F2);
-    EXPECT_FALSE(console.hotKeyWaiting());
+    EXPECT_TRUE(console.trappedKeyWaiting());  // it waits in the console now, not on the terminal
+    EXPECT_EQ(console.takeTrappedKey(), SpecialKey::Function(2));
+    EXPECT_FALSE(console.trappedKeyWaiting());
 }
 
 TEST_F(PtyConsole, SuspendHandsTheTerminalOverAndResumeRedrawsEverything) {

@@ -65,8 +65,8 @@ DoorHarness& DoorHarness::advance(long seconds) {
     return then([this, seconds] { clock.advance(seconds); });
 }
 
-DoorHarness& DoorHarness::press(platform::HotKey key) {
-    return then([this, key] { console.hotKeys.push_back(key); });
+DoorHarness& DoorHarness::press(platform::SpecialKey key) {
+    return then([this, key] { console.press(key); });
 }
 
 DoorHarness& DoorHarness::hangUp() {

@@ -45,7 +45,7 @@ public:
     DoorHarness& key(const std::string& bytes);      // one key, such as "\0H" for an arrow
     DoorHarness& callerSends(const std::string& bytes);
     DoorHarness& advance(long seconds);
-    DoorHarness& press(platform::HotKey key);
+    DoorHarness& press(platform::SpecialKey key);    // a special key, as ScriptedConsole::press
     DoorHarness& hangUp();
     DoorHarness& then(Step step);
 

@@ -2,23 +2,41 @@
 
 #include "platform/system_error.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/run_time_error.h"
 
 namespace testing_support {
 
+void ScriptedConsole::readPresses() {
+    for (; !pressed.empty(); pressed.pop_front()) {
+        platform::SpecialKey key = pressed.front();
+        if (std::find(trapped.begin(), trapped.end(), key) != trapped.end()) {
+            trappedKeys.push_back(key);
+        } else if (auto ordinary = platform::OrdinaryKey(key)) {
+            keys.push_back(*ordinary);
+        }
+    }
+}
+
 std::optional<std::string> ScriptedConsole::takeKey() {
+    readPresses();
     if (keys.empty()) return std::nullopt;
     std::string key = keys.front();
     keys.pop_front();
     return key;
 }
 
-std::optional<platform::HotKey> ScriptedConsole::takeHotKey() {
-    if (hotKeys.empty()) return pressWhen ? pressWhen() : std::nullopt;
-    platform::HotKey key = hotKeys.front();
-    hotKeys.pop_front();
+std::optional<platform::SpecialKey> ScriptedConsole::takeTrappedKey() {
+    readPresses();
+    if (trappedKeys.empty() && pressWhen) {
+        if (auto key = pressWhen()) press(*key);
+        readPresses();
+    }
+    if (trappedKeys.empty()) return std::nullopt;
+    platform::SpecialKey key = trappedKeys.front();
+    trappedKeys.pop_front();
     return key;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/special_key_names.h"
 
 namespace testing_support {
 
@@ -20,21 +21,31 @@ class ScriptedConsole final : public platform::Console {
 public:
     void present(const platform::TextScreen& screen) override { presented = screen; ++presentCount; }
     std::optional<std::string> takeKey() override;
-    std::optional<platform::HotKey> takeHotKey() override;
+    void trapKeys(const std::vector<platform::SpecialKey>& keys) override { trapped = keys; }
+    std::optional<platform::SpecialKey> takeTrappedKey() override;
     bool headless() const override { return isHeadless; }
     void suspend() override { ++suspendCount; }
     void resume() override { ++resumeCount; }
 
+    // A special key pressed on the keyboard. Like a terminal's bytes it is read at the door's next
+    // look for a key: a press of a trapped key if it is trapped then, else the ordinary key it gives.
+    void press(platform::SpecialKey key) { pressed.push_back(key); }
+
     std::deque<std::string> keys;
-    std::deque<platform::HotKey> hotKeys;
-    // Asked at every look for a hot key when none is queued: lets a test press a key at the
+    std::deque<platform::SpecialKey> pressed;       // not yet read
+    std::deque<platform::SpecialKey> trappedKeys;   // read, presses of trapped keys
+    std::vector<platform::SpecialKey> trapped;
+    // Asked at every look for a trapped key when none waits: lets a test press a key at the
     // moment the door reaches a given point of its output.
-    std::function<std::optional<platform::HotKey>()> pressWhen;
+    std::function<std::optional<platform::SpecialKey>()> pressWhen;
     platform::TextScreen presented;
     int presentCount = 0;
     int suspendCount = 0;
     int resumeCount = 0;
     bool isHeadless = false;
+
+private:
+    void readPresses();
 };
 
 class ScriptedClock final : public platform::Clock {

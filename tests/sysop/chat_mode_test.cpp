@@ -10,7 +10,7 @@
 
 namespace {
 
-using platform::HotKey;
+using platform::SpecialKey;
 using sysop_scenarios::RowOf;
 using testing_support::DoorHarness;
 
@@ -25,7 +25,7 @@ std::string SentSinceGreeting(const DoorHarness& h) {
 
 TEST(ChatMode, AnnouncesTheChatOnBothScreens) {
     DoorHarness h;
-    h.press(HotKey::F7);
+    h.press(SpecialKey::Function(7));
     EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());  // in the chat loop
     int row = RowOf(h, "[Now in Chat Mode]");
     ASSERT_NE(row, 0) << h.screenText();
@@ -44,7 +44,7 @@ TEST(ChatMode, EscFromEitherSideEndsTheChat) {
     for (bool fromCaller : {true, false}) {
         SCOPED_TRACE(fromCaller ? "caller" : "sysop");
         DoorHarness h;
-        h.press(HotKey::F7);
+        h.press(SpecialKey::Function(7));
         if (fromCaller) h.callerSends("\x1b");
         else h.key("\x1b");
         EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());  // back at the prompt
@@ -54,7 +54,7 @@ TEST(ChatMode, EscFromEitherSideEndsTheChat) {
 
 TEST(ChatMode, TextPassesBothWaysEnterGivesCrLfAndBackspaceErases) {
     DoorHarness h;
-    h.press(HotKey::F7).callerSends("hi\r").keys("ok\r").callerSends("ab\b").keys("\b\b").key(std::string("\0H", 2))
+    h.press(SpecialKey::Function(7)).callerSends("hi\r").keys("ok\r").callerSends("ab\b").keys("\b\b").key(std::string("\0H", 2))
         .callerSends("\x1b");
     EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
 
@@ -72,7 +72,7 @@ TEST(ChatMode, ChatTimeIsGivenBackAndTheCallerHas240SecondsAfterIt) {
     float endsAt = 0;
     bool waitedOnAt240 = false;
     std::string figureAfterChat;
-    h.then([&] { endsAt = h.door.state.callEndsAt; h.console.hotKeys.push_back(HotKey::F7); })
+    h.then([&] { endsAt = h.door.state.callEndsAt; h.console.press(SpecialKey::Function(7)); })
         .advance(420)  // seven minutes of chat
         .callerSends("\x1b")
         .then([&] { figureAfterChat = h.row(24).substr(75, 4); })
@@ -91,7 +91,7 @@ TEST(ChatMode, ChatTimeIsGivenBackAndTheCallerHas240SecondsAfterIt) {
 TEST(ChatMode, HalfTypedAnswerIsDroppedAndItsLastCharacterShownAfterTheChat) {
     DoorHarness h;
     std::string lineAfterChat;
-    h.callerSends("ab").press(HotKey::F7).callerSends("\x1b").callerSends("x").then([&] {
+    h.callerSends("ab").press(SpecialKey::Function(7)).callerSends("\x1b").callerSends("x").then([&] {
         lineAfterChat = h.door.input.inputLine;
     });
     EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
@@ -99,9 +99,52 @@ TEST(ChatMode, HalfTypedAnswerIsDroppedAndItsLastCharacterShownAfterTheChat) {
     EXPECT_TRUE(h.callerBytes().ends_with("\r\n[Chat Mode Ended]\r\n\r\nb\r\nx"));
 }
 
+// The chat's own keys, pressed while it runs, wait for it to end: the second chat follows the
+// first instead of starting inside it.
+TEST(ChatMode, ItsKeysPressedDuringTheChatStartNoChatInsideIt) {
+    struct Case {
+        const char* what;
+        SpecialKey first;
+        SpecialKey during;
+    };
+    const std::vector<Case> cases = {
+        {"Alt+c during an F7 chat", SpecialKey::Function(7), SpecialKey::Alt('c')},
+        {"Alt+C during an F7 chat", SpecialKey::Function(7), SpecialKey::Alt('C')},
+        {"F7 during an Alt+c chat", SpecialKey::Alt('c'), SpecialKey::Function(7)},
+        {"F7 during an F7 chat", SpecialKey::Function(7), SpecialKey::Function(7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DoorHarness h;
+        h.press(c.first).press(c.during).callerSends("\x1b").callerSends("\x1b");
+        EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());  // back at the prompt
+        std::vector<std::string> marks;
+        const std::string& sent = h.callerBytes();
+        for (std::size_t at = 0; (at = sent.find("[", at)) != std::string::npos; ++at) {
+            for (const char* mark : {"[Now in Chat Mode]", "[Chat Mode Ended]"})
+                if (sent.compare(at, std::string(mark).size(), mark) == 0) marks.push_back(mark);
+        }
+        EXPECT_EQ(marks, (std::vector<std::string>{"[Now in Chat Mode]", "[Chat Mode Ended]", "[Now in Chat Mode]",
+                                                   "[Chat Mode Ended]"}));
+    }
+}
+
+TEST(ChatMode, FunctionKeysThatAreNoHotKeysPassAsPcKeys) {
+    DoorHarness h;
+    h.press(SpecialKey::Function(7))
+        .press(SpecialKey::Function(1))
+        .press(SpecialKey::Function(3))
+        .press(SpecialKey::Alt('q'))  // no key at all
+        .press(SpecialKey::Function(11))
+        .press(SpecialKey::Function(12))
+        .callerSends("\x1b");
+    EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
+    EXPECT_EQ(SentSinceGreeting(h), std::string("\0;\0=\0\x85\0\x86", 8) + "\r\n[Chat Mode Ended]\r\n\r\n\r\n");
+}
+
 TEST(ChatMode, F10DuringTheChatEndsTheCall) {
     DoorHarness h;
-    h.press(HotKey::F7).press(HotKey::F10);
+    h.press(SpecialKey::Function(7)).press(SpecialKey::Function(10));
     EXPECT_EQ(h.run(h.remoteCall("NG")), 0);
     EXPECT_NE(RowOf(h, std::string(13, ' ') + "Sysop has requested that you return to Home Board . . ."), 0);
     EXPECT_NE(RowOf(h, "Now Returning to BBS"), 0);

@@ -8,12 +8,12 @@
 
 namespace {
 
-using platform::HotKey;
+using platform::SpecialKey;
 using testing_support::DoorHarness;
 
 TEST(KeyCheckpoint, KeyPressedDuringOutputActsBeforeTheNextPiece) {
     DoorHarness h;
-    h.console.hotKeys.push_back(HotKey::F2);  // pressed while the title screen is on its way
+    h.console.press(SpecialKey::Function(2));  // pressed while the title screen is on its way
     h.keys("x");
     EXPECT_FALSE(h.run(h.remoteCall("GR")).has_value());
     const std::string& sent = h.callerBytes();
@@ -27,11 +27,11 @@ TEST(KeyCheckpoint, SecondPressOfTheHeldKeyActsAsSoonAsItsHandlerReturns) {
     DoorHarness h;
     std::string typedBeforeSecondShell = "(no second shell)";
     h.shell.during = [&] {
-        if (h.shell.runs == 1) h.console.hotKeys.push_back(HotKey::AltD);
+        if (h.shell.runs == 1) h.console.press(SpecialKey::Alt('d'));
         else typedBeforeSecondShell = h.door.input.inputLine;
     };
     h.then([&] {
-        h.console.hotKeys.push_back(HotKey::AltD);
+        h.console.press(SpecialKey::Alt('d'));
         h.console.keys.push_back("z");  // waiting to be read after the key's handler
     });
     EXPECT_FALSE(h.run("LOCAL").has_value());
@@ -42,8 +42,8 @@ TEST(KeyCheckpoint, SecondPressOfTheHeldKeyActsAsSoonAsItsHandlerReturns) {
 
 TEST(KeyCheckpoint, OtherKeysActAtTheHandlersOwnCheckpoints) {
     DoorHarness h;
-    h.shell.during = [&] { h.console.hotKeys.push_back(HotKey::F10); };
-    h.press(HotKey::AltD);
+    h.shell.during = [&] { h.console.press(SpecialKey::Function(10)); };
+    h.press(SpecialKey::Alt('d'));
     EXPECT_EQ(h.run("LOCAL"), 0);
     EXPECT_NE(h.screenText().find("Sysop has requested that you return to DOS . . ."), std::string::npos);
     EXPECT_EQ(h.screenText().find("Sysop has returned from DOS"), std::string::npos);
@@ -51,7 +51,7 @@ TEST(KeyCheckpoint, OtherKeysActAtTheHandlersOwnCheckpoints) {
 
 TEST(KeyCheckpoint, KeysPressedWhileTheStatisticsWaitActAfterThem) {
     DoorHarness h;
-    h.press(HotKey::F2).press(HotKey::F10).keys("x");
+    h.press(SpecialKey::Function(2)).press(SpecialKey::Function(10)).keys("x");
     EXPECT_EQ(h.run(h.remoteCall("NG")), 0);
     const std::string& sent = h.callerBytes();
     std::size_t finished = sent.find("Sysop has finished.");
@@ -62,7 +62,7 @@ TEST(KeyCheckpoint, KeysPressedWhileTheStatisticsWaitActAfterThem) {
 TEST(KeyCheckpoint, HeadlessConsoleHasNoHotKeys) {
     DoorHarness h;
     h.console.isHeadless = true;
-    h.console.hotKeys.push_back(HotKey::F10);
+    h.console.press(SpecialKey::Function(10));
     EXPECT_FALSE(h.run("LOCAL").has_value());
     EXPECT_EQ(h.screenText().find("requested"), std::string::npos);
 }

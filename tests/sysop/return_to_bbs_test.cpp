@@ -9,14 +9,14 @@
 
 namespace {
 
-using platform::HotKey;
+using platform::SpecialKey;
 using sysop_scenarios::RemoteCallReturningTo;
 using sysop_scenarios::RowOf;
 using testing_support::DoorHarness;
 
 TEST(ReturnToBbs, F10WhileTheCallerTypesEndsTheCallAtOnce) {
     DoorHarness h;
-    h.callerSends("ab").press(HotKey::F10);
+    h.callerSends("ab").press(SpecialKey::Function(10));
     EXPECT_EQ(h.run(h.remoteCall("NG")), 0);
 
     const std::string request = std::string(13, ' ') + "Sysop has requested that you return to Home Board . . .";
@@ -49,7 +49,7 @@ TEST(ReturnToBbs, RequestIsCentredForTheBoardsName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.board);
         DoorHarness h;
-        h.press(HotKey::F10);
+        h.press(SpecialKey::Function(10));
         EXPECT_EQ(h.run(RemoteCallReturningTo(h, c.board)), 0);
         std::string line = std::string(static_cast<std::size_t>(c.blanks), ' ') +
                            "Sysop has requested that you return to " + c.board + " . . .";

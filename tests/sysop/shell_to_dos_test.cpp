@@ -8,7 +8,7 @@
 
 namespace {
 
-using platform::HotKey;
+using platform::SpecialKey;
 using testing_support::DoorHarness;
 
 const std::string kLegend = " [ALT-D]=Drop to DOS   [F10]=Return to BBS      [F7]=Chat     [F2]=User's Stats";
@@ -27,7 +27,7 @@ TEST(ShellToDos, ShowsTheHintRunsTheShellOnceAndLeavesTheStatusBar) {
         EXPECT_EQ(cell(32).foreground, 14);
         EXPECT_EQ(cell(57).background, 1);
     };
-    h.press(HotKey::AltD);
+    h.press(SpecialKey::Alt('d'));
     EXPECT_FALSE(h.run("LOCAL").has_value());  // back at the prompt
 
     EXPECT_EQ(h.shell.runs, 1);
@@ -51,7 +51,7 @@ TEST(ShellToDos, CallerIsToldBeforeAndAfterAndTheShellTimeIsNotGivenBack) {
         endsAt = h.door.state.callEndsAt;
         h.clock.advance(120);
     };
-    h.press(HotKey::AltD);
+    h.press(SpecialKey::Alt('d'));
     EXPECT_FALSE(h.run(h.remoteCall("NG", "30")).has_value());
 
     EXPECT_NE(sentBeforeShell.find("\r\n\r\nSysop has dropped to DOS.  Please wait a sec...\r\n"), std::string::npos);
@@ -64,7 +64,7 @@ TEST(ShellToDos, CallerIsToldBeforeAndAfterAndTheShellTimeIsNotGivenBack) {
 TEST(ShellToDos, CallerWhoHungUpMeanwhileEndsTheCall) {
     DoorHarness h;
     h.shell.during = [&] { h.lines.record->carrier = false; };
-    h.press(HotKey::AltD);
+    h.press(SpecialKey::Alt('d'));
     EXPECT_EQ(h.run(h.remoteCall()), 0);
     EXPECT_NE(h.screenText().find("Carrier Dropped - Returning to Home Board"), std::string::npos);
     EXPECT_EQ(h.screenText().find("Sysop has returned"), std::string::npos);
@@ -72,7 +72,7 @@ TEST(ShellToDos, CallerWhoHungUpMeanwhileEndsTheCall) {
 
 TEST(ShellToDos, KeyPressedDuringOutputActsBeforeTheNextPieceAndTheOutputGoesOn) {
     DoorHarness h;
-    h.console.hotKeys.push_back(HotKey::AltD);  // acts as the title screen starts
+    h.console.press(SpecialKey::Alt('d'));  // acts as the title screen starts
     EXPECT_FALSE(h.run("LOCAL").has_value());
     EXPECT_EQ(h.shell.runs, 1);
     EXPECT_EQ(h.rowTrimmed(11), std::string(24, ' ') + std::string(4, '\xC4') + " Version 3.2 " + std::string(14, '\xC4'));
@@ -86,10 +86,10 @@ TEST(ShellToDos, PressedInTheMiddleOfAListingLosesThePieceAboutToBePrintedAndThe
     const directory_testing::Board first = directory_testing::NumberedBoard(1);
     bool pressed = false;
     // Alt+D as the board's name is about to follow "BBS: " on the listing's first line.
-    h.console.pressWhen = [&]() -> std::optional<HotKey> {
+    h.console.pressWhen = [&]() -> std::optional<SpecialKey> {
         if (pressed || h.rowTrimmed(1) != "BBS:") return std::nullopt;
         pressed = true;
-        return HotKey::AltD;
+        return SpecialKey::Alt('d');
     };
     h.callerSends("\r").callerSends("v\r");
     EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
@@ -107,7 +107,7 @@ TEST(ShellToDos, PressedInTheMiddleOfAListingLosesThePieceAboutToBePrintedAndThe
 
 TEST(ShellToDos, CharacterWaitingInTheOutputTextIsDropped) {
     DoorHarness h;
-    h.callerSends("b").press(HotKey::AltD);
+    h.callerSends("b").press(SpecialKey::Alt('d'));
     EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
     EXPECT_EQ(h.shell.runs, 1);
     // The echo of "b" and the line end of the shell's first empty line (the half-typed line

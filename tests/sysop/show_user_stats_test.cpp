@@ -10,7 +10,7 @@
 
 namespace {
 
-using platform::HotKey;
+using platform::SpecialKey;
 using sysop_scenarios::RowOf;
 using testing_support::DoorHarness;
 
@@ -36,7 +36,7 @@ TEST(ShowUserStats, SorryScreenOnTheConsoleAloneInALocalCall) {
         std::string tail = c.call(h);
         std::size_t sentBefore = 0;
         int sorryRow = 0;
-        h.then([&] { sentBefore = h.callerBytes().size(); h.console.hotKeys.push_back(HotKey::F2); })
+        h.then([&] { sentBefore = h.callerBytes().size(); h.console.press(SpecialKey::Function(2)); })
             .then([&] { sorryRow = RowOf(h, kSorry); })  // the door waits for a key
             .keys("x");
         EXPECT_FALSE(h.run(tail).has_value());
@@ -60,7 +60,7 @@ TEST(ShowUserStats, StatisticsOfARemoteCallerWhileTheCallerWaits) {
     DoorHarness h;
     std::vector<std::string> rows;
     std::string sentWhileShown;
-    h.press(HotKey::F2)
+    h.press(SpecialKey::Function(2))
         .then([&] {
             for (int r = 1; r <= 8; ++r) rows.push_back(h.rowTrimmed(r));
             sentWhileShown = h.callerBytes();
@@ -85,7 +85,7 @@ TEST(ShowUserStats, StatisticsOfARemoteCallerWhileTheCallerWaits) {
 TEST(ShowUserStats, ATerminalThatGoesAwayDuringTheWaitEndsTheWait) {
     DoorHarness h;
     std::string tail = h.remoteCall("NG");
-    h.press(HotKey::F2).then([&] { h.console.isHeadless = true; });  // the sysop's window closes
+    h.press(SpecialKey::Function(2)).then([&] { h.console.isHeadless = true; });  // the sysop's window closes
     EXPECT_FALSE(h.run(tail).has_value());  // back at the title's prompt, not stuck in the statistics
     EXPECT_EQ(h.rowTrimmed(1), "Norvika Door has sucessfully resumed.");
     EXPECT_NE(h.callerBytes().find("Sysop has finished.  The Norvika Door will now resume.\r"), std::string::npos);
@@ -105,7 +105,7 @@ TEST(ShowUserStats, DropFileLinesChosenByTheHostTypeCaseAndAll) {
         SCOPED_TRACE(c.hostType);
         DoorHarness h;
         std::string graphics, port, name;
-        h.press(HotKey::F2).then([&] {
+        h.press(SpecialKey::Function(2)).then([&] {
             name = h.rowTrimmed(2);
             graphics = h.rowTrimmed(4);
             port = h.rowTrimmed(6);
