@@ -16,6 +16,7 @@
 #include "failure/run_time_error.h"
 #include "platform/caller_device.h"
 #include "platform/signals.h"
+#include "platform/terminal_rescue.h"
 
 namespace platform {
 namespace {
@@ -164,6 +165,8 @@ void SerialLine::prepare() {
 
     int bits = 0;
     modemLines_ = !terminals_.empty() && ::ioctl(receive_, TIOCMGET, &bits) == 0;
+    // Should the door die of a signal, the line is put back as release() would put it.
+    for (const FoundTerminal& terminal : terminals_) ArmTerminalRescue(terminal.descriptor, modesToPutBack(terminal));
     for (const FoundTerminal& terminal : terminals_) putInRawMode(terminal);
     if (modemLines_ && settings_.suppressRts) {
         int rts = TIOCM_RTS;
@@ -173,6 +176,14 @@ void SerialLine::prepare() {
     struct stat info {};
     sendIsSocket_ = ::fstat(send_, &info) == 0 && S_ISSOCK(info.st_mode);
     for (int fd : descriptors()) ClaimForCaller(fd);
+}
+
+// A device the door opened has HUPCL cleared, so that closing it leaves DTR raised and the host
+// keeps the call; stdio belongs to the host, and gets exactly what it had.
+termios SerialLine::modesToPutBack(const FoundTerminal& terminal) const {
+    termios modes = terminal.modes;
+    if (owned_) modes.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+    return modes;
 }
 
 // A device the door opened runs at the port-open text's speed and framing. Standard input and
@@ -421,16 +432,14 @@ int SerialLine::carrierPollMs() const {
     return -1;
 }
 
-// Puts back the modes and flags found, in the reverse order of their taking. A device the door
-// opened has HUPCL cleared, so that closing it leaves DTR raised and the host keeps the call;
-// stdio belongs to the host, and gets exactly what it had.
+// Puts back the modes and flags found, in the reverse order of their taking.
 void SerialLine::release() {
     if (released_) return;
     released_ = true;
     for (auto it = terminals_.rbegin(); it != terminals_.rend(); ++it) {
-        termios modes = it->modes;
-        if (owned_) modes.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+        termios modes = modesToPutBack(*it);
         ::tcsetattr(it->descriptor, TCSANOW, &modes);
+        DisarmTerminalRescue(it->descriptor);
     }
     for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) ::fcntl(it->descriptor, F_SETFL, it->flags);
     if (owned_)

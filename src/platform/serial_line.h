@@ -69,6 +69,7 @@ private:
     };
 
     void prepare();
+    termios modesToPutBack(const FoundTerminal& terminal) const;
     void putInRawMode(const FoundTerminal& terminal);
     void receive();
     bool callerThere();
