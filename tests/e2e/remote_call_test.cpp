@@ -187,9 +187,8 @@ TEST_F(RemoteCall, NeverShowsOrWritesTheCallersPassword) {
     call.password = "Qx7Swordfish";
     start(call);
     ASSERT_TRUE(waitForTitle()) << failure();
-    // The statistics are the sysop's one screen of drop-file lines; F2 as xterm sends it.
-    door.send("\x1bOQ");
-    ASSERT_TRUE(door.waitForText("[Press any Key to Continue]")) << failure();
+    // The statistics are the sysop's one screen of drop-file lines.
+    ASSERT_TRUE(ShowStatistics(door)) << failure();
     EXPECT_NE(door.screenText().find("Displaying user statistics for Jane Caller"), std::string::npos) << failure();
     door.send(" ");
     line.send("\r");
