@@ -1,7 +1,7 @@
 // The sysop's hot keys pressed at the door's terminal as xterm sends them: the shell and the status
 // bar drawn after it, the return to the BBS, the chat with a caller on the line; a caller whose
 // bytes look like those keys, which only the sysop's keyboard may give; and how a call ends while
-// the sysop is busy with a key.
+// the sysop is busy with a key or the caller has stopped reading.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -254,6 +254,48 @@ TEST_F(RemoteSysopKeys, SigtermInTheShellLeavesTheShellAloneAndEndsTheCallWhenIt
     EXPECT_FALSE(Contains(line.received(), kBackFromShell)) << failure();
     EXPECT_FALSE(Contains(door.output(), kBackFromShell)) << failure();
 }
+
+// The caller stops reading and the door's output piles up in the line until it takes no more: the
+// sysop's key still sends the caller back, at once, and the call ends as the sysop asked.
+class ReturnToBbsKeyOnAStalledLine : public RemoteSysopKeys, public testing::WithParamInterface<NamedKey> {
+protected:
+    // Until the line has held the same unread bytes for a while: the door's writes wait.
+    bool waitUntilTheLineTakesNoMore() {
+        int unread = -1;
+        Clock::time_point unchangedSince = Clock::now();
+        return door.waitFor([&] {
+            int now = line.unread();
+            if (now != unread) {
+                unread = now;
+                unchangedSince = Clock::now();
+            }
+            return unread > 0 && Clock::now() - unchangedSince >= 200ms;
+        });
+    }
+};
+
+TEST_P(ReturnToBbsKeyOnAStalledLine, EndsTheCallWithinAMomentAsTheSysopAsked) {
+    start();
+    line.stopReading();
+    // Enter at the title, then answers the main menu does not know: each one draws it again.
+    std::string typeAhead = "\r";
+    for (int i = 0; i < 100; ++i) typeAhead += "x\r";
+    line.send(typeAhead);
+    ASSERT_TRUE(waitUntilTheLineTakesNoMore()) << failure();
+
+    auto pressedAt = Clock::now();
+    door.send(GetParam().bytes);
+    ASSERT_EQ(door.waitForExit(), 0) << failure();
+    auto took = MillisecondsBetween(pressedAt, *door.endedAt());
+    EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the key";
+    EXPECT_GT(RowShowing(door, std::string(14, ' ') + "Sysop has requested that you return to Ember BBS . . ."), 0)
+        << failure();
+    EXPECT_GT(RowShowing(door, "Now Returning to BBS"), 0) << failure();
+    EXPECT_FALSE(Contains(door.screenText(), "Carrier Dropped")) << failure();
+}
+
+INSTANTIATE_TEST_SUITE_P(RemoteSysopKeys, ReturnToBbsKeyOnAStalledLine,
+                         testing::Values(NamedKey{"F10", kF10}, NamedKey{"AltX", kAltX}), KeyName);
 
 class ChatKey : public RemoteSysopKeys, public testing::WithParamInterface<NamedKey> {};
 
