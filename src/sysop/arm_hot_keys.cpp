@@ -30,6 +30,16 @@ void ArmHotKeys(startup::Door& door) {
     table.armed[HotKeyIndex(HotKey::F10)] = true;
     for (const Binding& binding : kBindings) table.handler[HotKeyIndex(binding.key)] = binding.handler;
     table.armed[HotKeyIndex(HotKey::F2)] = true;
+    // A caller who stops reading must not keep the sysop waiting: the keys act while the caller's
+    // output waits, too.
+    if (door.callerChannel) {
+        door.callerChannel->setOutputWait(platform::OutputWait{
+            [&door] { return door.platform.console.waitDescriptor(); },
+            [&door] {
+                door.platform.console.present(door.screen);
+                KeyCheckpoint(door);
+            }});
+    }
 }
 
 }  // namespace sysop
