@@ -2,6 +2,7 @@
 // The caller's line: the serial port of the PC, on Linux a terminal device, a pty, a socket or the
 // door's own standard input and output.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,16 @@
 #include "platform/line_settings.h"
 
 namespace platform {
+
+// What the door does while the line's output waits for a caller who takes nothing: the sysop's
+// console is not left without an answer meanwhile.
+struct OutputWait {
+    // A descriptor whose bytes end a turn of the wait early (the console's keyboard), or -1.
+    std::function<int()> descriptor;
+    // The door's turn between two turns of the wait. It may print (what the line does not take
+    // at once then waits with the rest) and may end the call, which closes the line and throws.
+    std::function<void()> turn;
+};
 
 class CallerLine {
 public:
@@ -32,6 +43,11 @@ public:
     // How often, in milliseconds, the carrier must be looked at when nothing else wakes the door
     // (a modem's carrier-detect line gives no event), or -1.
     virtual int carrierPollMs() const { return -1; }
+    // Sets what the door does while the line's output waits (see OutputWait).
+    virtual void setOutputWait(OutputWait) {}
+    // The call is ending at the sysop's word: from now on a line that takes nothing gets a short
+    // patience, after which what is left for it is dropped (the caller is not counted as gone).
+    virtual void markEnding() {}
 };
 
 // Opens the line of a port with its settings.

@@ -484,7 +484,7 @@ void CursesConsole::restore() {
 }
 
 void CursesConsole::release(bool terminalAlive) {
-    DisarmTerminalRescue();
+    DisarmTerminalRescue(terminal_->fd);
     set_term(terminal_->screen);
     if (terminalAlive) {
         if (state_ == State::Live) {

@@ -9,8 +9,9 @@ namespace platform {
 namespace {
 
 // A second for the caller to read the door's last output before it exits; ten seconds of a line
-// that takes nothing before the caller counts as gone.
-constexpr LineTimings kTimings{1000, 10000};
+// that takes nothing before the caller counts as gone; a second for the goodbye of a call the
+// sysop ends while the line takes nothing.
+constexpr LineTimings kTimings{1000, 10000, 1000};
 
 // The device behind a port name: NORVIKA_COM1 or NORVIKA_COM2 when set and not empty.
 std::string DevicePath(const std::string& port) {

@@ -16,6 +16,7 @@
 #include "platform/caller_device.h"
 #include "platform/signals.h"
 #include "platform/system_error.h"
+#include "platform/terminal_rescue.h"
 
 namespace platform {
 namespace {
@@ -46,6 +47,8 @@ constexpr int kCarrierPollMs = 1000;
 constexpr std::size_t kQueueLimit = 65536;
 // Bytes a caller sends ahead of the door's reading are kept up to this; the kernel keeps more.
 constexpr std::size_t kReceiveLimit = 65536;
+// While the line takes nothing, the door has a turn at least this often (see flush()).
+constexpr int kOutputTurnMs = 250;
 
 int MillisecondsSince(Clock::time_point then) {
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count();
@@ -145,7 +148,10 @@ std::unique_ptr<SerialLine> SerialLine::OverDescriptors(int receive, int send, c
 SerialLine::SerialLine(int receive, int send, bool owned, const PortSettings& settings, LineTimings timings)
     : receive_(receive), send_(send), owned_(owned), settings_(settings), timings_(timings) {}
 
-SerialLine::~SerialLine() { release(); }
+SerialLine::~SerialLine() {
+    *alive_ = false;
+    release();
+}
 
 std::vector<int> SerialLine::descriptors() const {
     if (send_ == receive_) return {receive_};
@@ -169,6 +175,8 @@ void SerialLine::prepare() {
 
     int bits = 0;
     modemLines_ = !terminals_.empty() && ::ioctl(receive_, TIOCMGET, &bits) == 0;
+    // Should the door die of a signal, the line is put back as release() would put it.
+    for (const FoundTerminal& terminal : terminals_) ArmTerminalRescue(terminal.descriptor, modesToPutBack(terminal));
     for (const FoundTerminal& terminal : terminals_) putInRawMode(terminal);
     if (modemLines_ && settings_.suppressRts) {
         int rts = TIOCM_RTS;
@@ -178,6 +186,14 @@ void SerialLine::prepare() {
     struct stat info {};
     sendIsSocket_ = ::fstat(send_, &info) == 0 && S_ISSOCK(info.st_mode);
     for (int fd : descriptors()) ClaimForCaller(fd);
+}
+
+// A device the door opened has HUPCL cleared, so that closing it leaves DTR raised and the host
+// keeps the call; stdio belongs to the host, and gets exactly what it had.
+termios SerialLine::modesToPutBack(const FoundTerminal& terminal) const {
+    termios modes = terminal.modes;
+    if (owned_) modes.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+    return modes;
 }
 
 // A device the door opened runs at the port-open text's speed and framing. Standard input and
@@ -222,11 +238,35 @@ int SerialLine::stallLimitMs() const {
     return timings_.stallMs + static_cast<int>(kDeviceBufferBytes * kBitsPerCharacter * 1000 / deviceSpeed_);
 }
 
-void SerialLine::flush() {
+int SerialLine::patienceLeftMs(Clock::time_point progress) const {
+    int left = stallLimitMs() - MillisecondsSince(progress);
+    if (ending_) left = std::min(left, timings_.endingStallMs - MillisecondsSince(std::max(endingSince_, lastSent_)));
+    return left;
+}
+
+// A line that has taken nothing for its whole patience: the caller has gone, unless the call is
+// ending anyway, when what is left is dropped and the call ends as it was ending.
+void SerialLine::giveUpSending() {
+    if (ending_) {
+        dropping_ = true;
+    } else {
+        loseCaller();
+    }
+}
+
+void SerialLine::markEnding() {
+    if (ending_) return;
+    ending_ = true;
+    endingSince_ = Clock::now();
+}
+
+void SerialLine::flush() { sendQueued(inDoorsTurn_ ? Waiting::Not : Waiting::ServingTheDoor); }
+
+void SerialLine::sendQueued(Waiting waiting) {
     if (queued_.empty()) return;
     std::size_t sent = 0;
     Clock::time_point progress = Clock::now();
-    while (!hungUp_ && !released_ && sent < queued_.size()) {
+    while (!hungUp_ && !released_ && !dropping_ && sent < queued_.size()) {
         long n = send(queued_.data() + sent, queued_.size() - sent);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
@@ -239,7 +279,12 @@ void SerialLine::flush() {
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            int left = stallLimitMs() - MillisecondsSince(progress);
+            // Within the door's turn of a wait already in progress: the rest waits there.
+            if (waiting == Waiting::Not) {
+                queued_.erase(0, sent);
+                return;
+            }
+            int left = patienceLeftMs(progress);
             // A host that asks the door to end does not wait long for it: a stuck line is let go;
             // a caller signalled gone has nobody to send to.
             if (TerminationSignalled()) break;
@@ -248,12 +293,20 @@ void SerialLine::flush() {
                 break;
             }
             if (left <= 0) {
-                loseCaller();
+                giveUpSending();
                 break;
             }
-            pollfd p{send_, POLLOUT, 0};
-            if (::poll(&p, 1, left) > 0 && !(p.revents & POLLOUT) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                loseCaller();
+            if (waiting == Waiting::Patiently) {
+                pollfd p{send_, POLLOUT, 0};
+                if (::poll(&p, 1, left) > 0 && !(p.revents & POLLOUT) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                    loseCaller();
+                continue;
+            }
+            // What was sent leaves the queue first: the door's turn may queue more behind the rest.
+            queued_.erase(0, sent);
+            sent = 0;
+            if (!waitServingTheDoor(left)) return;
+            progress = std::max(progress, lastSent_);
             continue;
         }
         // EIO from a hung-up terminal, EPIPE or ECONNRESET from a pipe or socket nobody reads:
@@ -261,6 +314,40 @@ void SerialLine::flush() {
         loseCaller();
     }
     queued_.clear();
+}
+
+// One turn of waiting for the line to take more, ended early by the console's keyboard or a
+// signal, and then the door's turn unless the line has room again. False when the door's turn
+// has closed the line: nothing of it may be touched any more.
+bool SerialLine::waitServingTheDoor(int leftMs) {
+    pollfd looks[3];
+    nfds_t count = 0;
+    looks[count++] = pollfd{send_, POLLOUT, 0};
+    int console = outputWait_.descriptor ? outputWait_.descriptor() : -1;
+    if (console >= 0) looks[count++] = pollfd{console, POLLIN, 0};
+    // A signal that came just before the poll began wakes it all the same.
+    if (SignalWakeDescriptor() >= 0) looks[count++] = pollfd{SignalWakeDescriptor(), POLLIN, 0};
+    int ready = ::poll(looks, count, std::min(leftMs, kOutputTurnMs));
+    ClearSignalWake();
+    if (ready > 0 && (looks[0].revents & POLLOUT)) return true;
+    if (looks[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        loseCaller();
+        return true;
+    }
+    if (!outputWait_.turn) return true;
+    // The turn may end the call, which destroys this line and its copy of the turn.
+    std::function<void()> turn = outputWait_.turn;
+    std::shared_ptr<bool> alive = alive_;
+    inDoorsTurn_ = true;
+    try {
+        turn();
+    } catch (...) {
+        if (*alive) inDoorsTurn_ = false;
+        throw;
+    }
+    if (!*alive) return false;
+    inDoorsTurn_ = false;
+    return true;
 }
 
 void SerialLine::receive() {
@@ -374,14 +461,15 @@ void SerialLine::writeRegister(std::uint16_t address, std::uint8_t value) {
 // Waits until the device has sent what the kernel holds for it, as long as it makes progress.
 // A pty holds nothing: its bytes are with the far side at once.
 void SerialLine::waitUntilSent() {
-    if (terminals_.empty() || hungUp_) return;
+    if (terminals_.empty() || hungUp_ || dropping_) return;
+    int limit = ending_ ? std::min(stallLimitMs(), timings_.endingStallMs) : stallLimitMs();
     int pending = 0;
     int before = INT_MAX;
     Clock::time_point progress = Clock::now();
     while (::ioctl(send_, TIOCOUTQ, &pending) == 0 && pending > 0) {
         if (pending < before) progress = Clock::now();
         before = pending;
-        if (MillisecondsSince(progress) > stallLimitMs() || CallerGoneSignalled() || TerminationSignalled()) return;
+        if (MillisecondsSince(progress) > limit || CallerGoneSignalled() || TerminationSignalled()) return;
         long bitsPerSecond = std::max(deviceSpeed_, 50L);
         int sendingMs = static_cast<int>(std::min<long>(pending * kBitsPerCharacter * 1000 / bitsPerSecond, 1000));
         ::poll(nullptr, 0, std::max(sendingMs, 10));
@@ -389,14 +477,14 @@ void SerialLine::waitUntilSent() {
 }
 
 void SerialLine::drain() {
-    flush();
+    sendQueued(Waiting::Patiently);
     waitUntilSent();
 }
 
 // Nothing tells the door that the far side of a pty or a socket has read its last bytes, and some
 // hosts stop reading the moment the door exits: the caller gets a moment, ended early by a hang-up.
 void SerialLine::waitForLastOutputRead() {
-    if (!everSent_ || hungUp_ || CallerGoneSignalled() || TerminationSignalled()) return;
+    if (!everSent_ || hungUp_ || dropping_ || CallerGoneSignalled() || TerminationSignalled()) return;
     for (;;) {
         int left = timings_.lastOutputWaitMs - MillisecondsSince(lastSent_);
         if (left <= 0) return;
@@ -424,16 +512,14 @@ int SerialLine::carrierPollMs() const {
     return -1;
 }
 
-// Puts back the modes and flags found, in the reverse order of their taking. A device the door
-// opened has HUPCL cleared, so that closing it leaves DTR raised and the host keeps the call;
-// stdio belongs to the host, and gets exactly what it had.
+// Puts back the modes and flags found, in the reverse order of their taking.
 void SerialLine::release() {
     if (released_) return;
     released_ = true;
     for (auto it = terminals_.rbegin(); it != terminals_.rend(); ++it) {
-        termios modes = it->modes;
-        if (owned_) modes.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+        termios modes = modesToPutBack(*it);
         ::tcsetattr(it->descriptor, TCSANOW, &modes);
+        DisarmTerminalRescue(it->descriptor);
     }
     for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) ::fcntl(it->descriptor, F_SETFL, it->flags);
     if (owned_)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/caller_line.h"
@@ -22,6 +23,9 @@ struct LineTimings {
     // How long a line may take no byte at all before the caller counts as gone (a modem at a low
     // speed gets more: the time to send what the kernel holds for it).
     int stallMs = 10000;
+    // Once the call is ending at the sysop's word (markEnding()), how long a line may take no byte
+    // before what is left for it is dropped.
+    int endingStallMs = 1000;
 };
 
 class SerialLine final : public CallerLine {
@@ -40,24 +44,31 @@ public:
 
     void write(std::string_view bytes) override;
     // Sends everything queued, in one write() when the line takes it. A line that takes nothing
-    // for stallMs counts as a caller who has gone.
+    // for stallMs counts as a caller who has gone. While it takes nothing, the door has its turn
+    // (setOutputWait()) every quarter of a second and whenever the console's keyboard has bytes; a
+    // flush within that turn sends what the line takes at once and leaves the rest to the wait in
+    // progress.
     void flush() override;
     int waiting() override;
     std::uint8_t readOne() override;
     std::uint8_t readRegister(std::uint16_t address) override;
     void writeRegister(std::uint16_t address, std::uint8_t value) override;
+    // Sends everything queued and waits until the device has sent it, without the door's turns.
     void drain() override;
     // Drains, gives the caller lastOutputWaitMs after the last output to read it (unless the
     // caller has hung up or nothing was ever sent), clears HUPCL so that DTR stays raised, puts back the modes found.
     void close() override;
     int waitDescriptor() const override;
     int carrierPollMs() const override;
+    void setOutputWait(OutputWait wait) override { outputWait_ = std::move(wait); }
+    void markEnding() override;
 
     // What the line found at opening, for the sysop's and the tests' eyes.
     bool hasModemLines() const { return modemLines_; }
     const PortSettings& settings() const { return settings_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     SerialLine(int receive, int send, bool owned, const PortSettings& settings, LineTimings timings);
     struct FoundTerminal {
         int descriptor;
@@ -68,7 +79,11 @@ private:
         int flags;
     };
 
+    // How a sending waits while the line takes nothing.
+    enum class Waiting { Not, Patiently, ServingTheDoor };
+
     void prepare();
+    termios modesToPutBack(const FoundTerminal& terminal) const;
     void putInRawMode(const FoundTerminal& terminal);
     void receive();
     bool callerThere();
@@ -77,7 +92,11 @@ private:
     std::uint8_t modemControl();
     void setModemControl(std::uint8_t value);
     long send(const char* bytes, std::size_t count);
+    void sendQueued(Waiting waiting);
+    bool waitServingTheDoor(int leftMs);
     int stallLimitMs() const;
+    int patienceLeftMs(Clock::time_point progress) const;
+    void giveUpSending();
     void waitUntilSent();
     void waitForLastOutputRead();
     void loseCaller() { hungUp_ = true; }
@@ -97,7 +116,14 @@ private:
     bool hungUp_ = false;
     bool released_ = false;
     bool everSent_ = false;
-    std::chrono::steady_clock::time_point lastSent_{};
+    Clock::time_point lastSent_{};
+    OutputWait outputWait_;
+    bool inDoorsTurn_ = false;
+    // False once the line is destroyed: the door's turn may close and destroy it mid-flush.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool ending_ = false;
+    Clock::time_point endingSince_{};
+    bool dropping_ = false;  // the call is ending and the line took nothing: output is dropped
     std::string queued_;
     std::string received_;
     std::size_t receivedHead_ = 0;

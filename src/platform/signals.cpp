@@ -43,6 +43,13 @@ void Handle(int signal, void (*handler)(int)) {
     ::sigaction(signal, &action, nullptr);
 }
 
+void HandleUnlessIgnored(int signal, void (*handler)(int)) {
+    struct sigaction found {};
+    if (::sigaction(signal, nullptr, &found) != 0) return;
+    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) return;
+    Handle(signal, handler);
+}
+
 }  // namespace
 
 void InstallSignalHandlers() {
@@ -54,6 +61,9 @@ void InstallSignalHandlers() {
     Handle(SIGHUP, NoteCallerGone);
     Handle(SIGPIPE, NoteCallerGone);
     Handle(SIGTERM, NoteTermination);
+    // The keyboard's signals, should anyone send them: the door ends in order, as for SIGTERM.
+    HandleUnlessIgnored(SIGINT, NoteTermination);
+    HandleUnlessIgnored(SIGQUIT, NoteTermination);
 }
 
 int SignalWakeDescriptor() { return wakeUp[0]; }

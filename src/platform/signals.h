@@ -5,8 +5,11 @@
 namespace platform {
 
 // Installs the handlers, once. SIGHUP (the caller's line hung up) and SIGPIPE (nobody reads the
-// caller's output any more) mark the caller as gone; SIGTERM asks the door to end. The handlers
-// interrupt a wait (no SA_RESTART), so the door sees the signal at once.
+// caller's output any more) mark the caller as gone; SIGTERM asks the door to end, and so do SIGINT
+// and SIGQUIT unless they were ignored when the door started (a host that starts the door in the
+// background may ignore them on purpose). The handlers interrupt a wait (no SA_RESTART), so the
+// door sees the signal at once. The other signals that would end the door are left to the
+// terminal rescue (terminal_rescue.h).
 void InstallSignalHandlers();
 
 // A descriptor that becomes readable when one of these signals arrives (-1 before the handlers are
@@ -16,7 +19,7 @@ void ClearSignalWake();
 
 // Whether SIGHUP or SIGPIPE has arrived: the caller's line then reports the carrier lost.
 bool CallerGoneSignalled();
-// Whether SIGTERM has arrived.
+// Whether SIGTERM (or SIGINT, SIGQUIT) has arrived.
 bool TerminationSignalled();
 
 }  // namespace platform

@@ -6,61 +6,120 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 
 namespace platform {
 namespace {
 
-constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals whose default action ends the process, but those the door handles itself and
+// SIGKILL; the real-time signals, which end it too, are added where they are installed.
+constexpr int kFatalSignals[] = {
+    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU,
+    SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2,   SIGIO,   SIGPROF, SIGVTALRM,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
-// Read by the handler, so set before it is installed and only plain data.
-struct Rescue {
-    volatile sig_atomic_t armed = 0;
+// The console and the caller's line (two descriptors when they are stdio), with room to spare.
+constexpr std::size_t kTerminals = 4;
+
+// Read by the handler: plain data, each entry filled before it is marked in use and marked
+// unused before it is changed.
+struct Terminal {
+    volatile sig_atomic_t inUse = 0;
     int descriptor = -1;
     termios modes{};
     std::array<char, 256> reset{};
     std::size_t resetLength = 0;
-    std::array<struct sigaction, kFatalSignals.size()> previous{};
+};
+
+struct Rescue {
+    std::array<Terminal, kTerminals> terminals{};
+    std::size_t held = 0;
+    std::array<bool, NSIG> installed{};
+    std::array<struct sigaction, NSIG> previous{};
 };
 
 Rescue rescue;
 
-std::size_t IndexOf(int signal) {
-    return static_cast<std::size_t>(std::find(kFatalSignals.begin(), kFatalSignals.end(), signal) - kFatalSignals.begin());
-}
-
 // Only async-signal-safe calls: tcsetattr, write, sigaction, raise.
 void OnFatalSignal(int signal) {
-    if (rescue.armed) {
-        ::tcsetattr(rescue.descriptor, TCSANOW, &rescue.modes);
-        ssize_t written = ::write(rescue.descriptor, rescue.reset.data(), rescue.resetLength);
-        (void)written;
+    for (const Terminal& terminal : rescue.terminals) {
+        if (!terminal.inUse) continue;
+        ::tcsetattr(terminal.descriptor, TCSANOW, &terminal.modes);
+        if (terminal.resetLength > 0) {
+            ssize_t written = ::write(terminal.descriptor, terminal.reset.data(), terminal.resetLength);
+            (void)written;
+        }
     }
-    std::size_t index = IndexOf(signal);
-    if (index < kFatalSignals.size()) ::sigaction(signal, &rescue.previous[index], nullptr);
+    if (signal > 0 && signal < NSIG) ::sigaction(signal, &rescue.previous[signal], nullptr);
     // Blocked until this handler returns, then delivered under the earlier handling.
     ::raise(signal);
+}
+
+template <typename Each>
+void ForEachFatalSignal(Each each) {
+    for (int signal : kFatalSignals) each(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
+
+void Install() {
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    // A second fatal signal waits until the terminals are back.
+    sigemptyset(&action.sa_mask);
+    ForEachFatalSignal([&](int signal) { sigaddset(&action.sa_mask, signal); });
+    ForEachFatalSignal([&](int signal) {
+        struct sigaction found {};
+        if (::sigaction(signal, nullptr, &found) != 0) return;
+        // A host may ignore a signal on purpose; it stays ignored.
+        if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) return;
+        rescue.previous[signal] = found;
+        rescue.installed[signal] = ::sigaction(signal, &action, nullptr) == 0;
+    });
+}
+
+void Uninstall() {
+    ForEachFatalSignal([](int signal) {
+        if (!rescue.installed[signal]) return;
+        ::sigaction(signal, &rescue.previous[signal], nullptr);
+        rescue.installed[signal] = false;
+    });
+}
+
+Terminal* Find(int descriptor) {
+    for (Terminal& terminal : rescue.terminals)
+        if (terminal.inUse && terminal.descriptor == descriptor) return &terminal;
+    return nullptr;
 }
 
 }  // namespace
 
 void ArmTerminalRescue(int descriptor, const termios& modes, std::string_view resetBytes) {
-    DisarmTerminalRescue();
-    rescue.descriptor = descriptor;
-    rescue.modes = modes;
-    rescue.resetLength = std::min(resetBytes.size(), rescue.reset.size());
-    std::copy_n(resetBytes.begin(), rescue.resetLength, rescue.reset.begin());
-    rescue.armed = 1;
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &action, &rescue.previous[i]);
+    DisarmTerminalRescue(descriptor);
+    auto free = std::find_if(rescue.terminals.begin(), rescue.terminals.end(),
+                             [](const Terminal& terminal) { return !terminal.inUse; });
+    if (free == rescue.terminals.end()) return;
+    free->descriptor = descriptor;
+    free->modes = modes;
+    free->resetLength = std::min(resetBytes.size(), free->reset.size());
+    std::copy_n(resetBytes.begin(), free->resetLength, free->reset.begin());
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    free->inUse = 1;
+    if (rescue.held++ == 0) Install();
 }
 
-void DisarmTerminalRescue() {
-    if (!rescue.armed) return;
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &rescue.previous[i], nullptr);
-    rescue.armed = 0;
+void DisarmTerminalRescue(int descriptor) {
+    Terminal* terminal = Find(descriptor);
+    if (terminal == nullptr) return;
+    terminal->inUse = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (--rescue.held == 0) Uninstall();
 }
 
 }  // namespace platform

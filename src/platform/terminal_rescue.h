@@ -1,16 +1,21 @@
 #pragma once
-// Puts the sysop's terminal back when the door dies of a fatal signal (a crash or an abort),
-// where no destructor runs: the terminal would otherwise be left raw, without echo or cursor.
+// Puts the door's terminals back when it dies of a signal (a crash, an abort, a signal from outside
+// whose default ends the process), where no destructor runs: the sysop's terminal would otherwise
+// be left raw, without echo or cursor, and the caller's line raw for the host that takes it back.
 #include <string_view>
 
 struct termios;
 
 namespace platform {
 
-// From now on SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT first set the terminal on descriptor
-// back to modes and write resetBytes to it, then take their course as before.
-void ArmTerminalRescue(int descriptor, const termios& modes, std::string_view resetBytes);
-// Gives those signals back their earlier handling.
-void DisarmTerminalRescue();
+// From now on every signal that ends the door by default (but SIGHUP, SIGPIPE, SIGTERM, SIGINT and
+// SIGQUIT, which the door notes and acts on itself) first sets the terminal on descriptor back to
+// modes and writes resetBytes to it, then takes its course as before. A few terminals are held at
+// once: the console and the caller's line. A signal that was ignored when the first terminal came
+// stays ignored.
+void ArmTerminalRescue(int descriptor, const termios& modes, std::string_view resetBytes = {});
+// Leaves the terminal on descriptor out; with the last one gone the signals get their earlier
+// handling back.
+void DisarmTerminalRescue(int descriptor);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "console/key_checkpoint.h"
 #include "core/door.h"
 #include "sysop/hot_key_handlers.h"
 
@@ -45,6 +46,16 @@ void ArmHotKeys(core::Door& door) {
     door.hotKeys = std::move(table);
     // The keys that are not armed stay ordinary keys.
     door.platform.console.trapKeys(door.hotKeys.keys());
+    // A caller who stops reading must not keep the sysop waiting: the keys act while the caller's
+    // output waits, too.
+    if (door.callerChannel) {
+        door.callerChannel->setOutputWait(platform::OutputWait{
+            [&door] { return door.platform.console.waitDescriptor(); },
+            [&door] {
+                door.platform.console.present(door.screen);
+                console::KeyCheckpoint(door);
+            }});
+    }
 }
 
 }  // namespace sysop

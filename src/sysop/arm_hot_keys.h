@@ -4,7 +4,7 @@ namespace core { struct Door; }
 namespace sysop {
 
 // Binds the sysop's hot keys to their handlers and has the console trap them; chat only with a
-// caller on the line.
+// caller on the line. They are looked at while the caller's line keeps the door's output waiting, too.
 void ArmHotKeys(core::Door& door);
 
 }  // namespace sysop

@@ -9,9 +9,11 @@
 
 namespace sysop {
 
-// The text the interrupted work was about to print is dropped, and no bulletin is written.
+// The text the interrupted work was about to print is dropped, and no bulletin is written. A caller
+// who takes nothing gets only a moment for the goodbye: the call ends as the sysop asked.
 void ReturnToBbs(core::Door& door) {
     using console::ConsoleColour;
+    if (console::CallerLineOpen(door)) door.callerChannel->markEnding();
     console::EmptyLine(door);
     console::EmptyLine(door);
     const std::string& board = door.state.returnToName;

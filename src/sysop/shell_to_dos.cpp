@@ -6,6 +6,7 @@
 #include "core/door.h"
 #include "core/end_call.h"
 #include "sysop/hot_key_handlers.h"
+#include "console/key_checkpoint.h"
 #include "sysop/print_on_console.h"
 
 namespace sysop {
@@ -28,7 +29,9 @@ void ShowExitHint(core::Door& door) {
 }  // namespace
 
 // The text the interrupted work was about to print is dropped. The time spent in the shell is
-// the caller's: neither the end of the call nor an input deadline moves.
+// the caller's: neither the end of the call nor an input deadline moves. The shell is the sysop's
+// until they leave it: a hang-up or the host's request to end that comes meanwhile ends the call
+// the moment the shell exits, with nothing more said.
 void ShellToDos(core::Door& door) {
     console::EmptyLine(door);
     console::EmptyLine(door);
@@ -38,6 +41,8 @@ void ShellToDos(core::Door& door) {
     ShowExitHint(door);
     door.platform.console.present(door.screen);
     door.platform.shell.run();
+    if (console::EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
+    core::CheckCarrier(door);
 
     door.screen.setColour(kYellow, kBlack);
     door.screen.clearRegion();

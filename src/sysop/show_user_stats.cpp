@@ -14,6 +14,9 @@ namespace {
 
 using namespace platform;  // the PC colour numbers
 
+// How long one turn of the wait for the sysop's key may be.
+constexpr int kSysopKeyTurnMs = 500;
+
 // Sends straight to the caller, no colour code and no line feed, and lets it go at once.
 void TellCaller(core::Door& door, const std::string& text) {
     if (!console::CallerLineOpen(door)) return;
@@ -23,15 +26,20 @@ void TellCaller(core::Door& door, const std::string& text) {
 
 // Waits for any key of the sysop's keyboard. This is no key checkpoint: hot keys pressed here
 // act once the statistics are done. The caller's line is left out of the wait, so that bytes the
-// caller sends meanwhile, which nobody reads here, cannot wake it again and again.
+// caller sends meanwhile, which nobody reads here, cannot wake it again and again; the wait is
+// cut into turns instead, each looking at the carrier, so that a caller who hangs up (or a host
+// that asks the door to end) is not kept waiting for the sysop.
 void WaitForSysopKey(core::Door& door) {
     auto& console = door.platform.console;
     while (!console.takeKey()) {
         if (console::EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
+        core::CheckCarrier(door);
         // The sysop's terminal has gone: nobody is left to press the key.
         if (console.headless()) return;
         console.present(door.screen);
-        door.platform.waiter.wait(std::vector<int>{console.waitDescriptor()}, console.keyTimeoutMs());
+        int timeout = console.keyTimeoutMs();
+        if (timeout < 0 || timeout > kSysopKeyTurnMs) timeout = kSysopKeyTurnMs;
+        door.platform.waiter.wait(std::vector<int>{console.waitDescriptor()}, timeout);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,12 @@ void CallerLine::send(const std::string& bytes) {
     if (master_ >= 0) WriteAll(master_, bytes);
 }
 
+int CallerLine::unread() const {
+    int count = 0;
+    if (master_ < 0 || ioctl(master_, FIONREAD, &count) != 0) return 0;
+    return count;
+}
+
 void CallerLine::hangUp() {
     if (master_ < 0) return;
     drain();
@@ -43,7 +50,7 @@ void CallerLine::hangUp() {
 }
 
 void CallerLine::drain() {
-    if (master_ < 0) return;
+    if (master_ < 0 || !reading_) return;
     char buffer[4096];
     for (;;) {
         ssize_t n = read(master_, buffer, sizeof buffer);

@@ -27,11 +27,16 @@ public:
     void send(const std::string& bytes);
     // Every byte the caller has received.
     const std::string& received() const { return received_; }
+    // The caller's connection stalls: nothing more is read from the line, and the bytes the door
+    // sends pile up in it until it takes no more.
+    void stopReading() { reading_ = false; }
+    // How many bytes the line holds that the caller has not read.
+    int unread() const;
     // The caller hangs up: the door's side sees a hang-up, end of file or an I/O error.
     void hangUp();
     bool hungUp() const { return master_ < 0; }
 
-    int descriptor() const override { return master_; }
+    int descriptor() const override { return reading_ ? master_ : -1; }
     void drain() override;
 
 private:
@@ -39,6 +44,7 @@ private:
     int slave_ = -1;
     std::string devicePath_;
     std::string received_;
+    bool reading_ = true;
 };
 
 }  // namespace e2e

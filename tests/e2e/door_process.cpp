@@ -1,6 +1,7 @@
 #include "e2e/door_process.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,9 @@ DoorCommand::DoorCommand(const std::vector<std::string>& arguments, const Enviro
 }
 
 void DoorCommand::execute() const {
+    // A door that dies of a signal on purpose leaves no core file behind.
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     if (chdir(directory_.c_str()) == 0) execve(argv_[0], argv_.data(), envp_.data());
     static const char kFailed[] = "e2e: cannot start the door\n";
     ssize_t ignored = write(STDERR_FILENO, kFailed, sizeof kFailed - 1);
@@ -69,6 +73,10 @@ void DoorProcess::stop() {
     int raw = 0;
     waitpid(pid_, &raw, 0);
     status_ = 128 + SIGKILL;
+}
+
+void DoorProcess::signal(int number) {
+    if (pid_ > 0 && !status_) kill(pid_, number);
 }
 
 bool DoorProcess::ended() {

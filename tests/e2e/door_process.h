@@ -45,6 +45,8 @@ public:
     DoorProcess& operator=(const DoorProcess&) = delete;
 
     void adopt(pid_t pid) { pid_ = pid; }
+    // Sends it a signal, as a host would: to the door alone, not to what it started.
+    void signal(int number);
     // Kills it, should it still run, and reaps it.
     void stop();
     bool started() const { return pid_ > 0; }

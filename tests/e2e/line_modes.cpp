@@ -21,11 +21,7 @@ testing::AssertionResult IsRawEightBitLine(const termios& modes) {
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult AreRestoredModes(const termios& found, const termios& left) {
-    termios expected = found;
-    termios actual = left;
-    expected.c_cflag &= ~HUPCL;
-    actual.c_cflag &= ~HUPCL;
+testing::AssertionResult AreSameModes(const termios& expected, const termios& actual) {
     if (expected.c_iflag == actual.c_iflag && expected.c_oflag == actual.c_oflag &&
         expected.c_cflag == actual.c_cflag && expected.c_lflag == actual.c_lflag &&
         std::memcmp(expected.c_cc, actual.c_cc, sizeof expected.c_cc) == 0 &&
@@ -36,6 +32,14 @@ testing::AssertionResult AreRestoredModes(const termios& found, const termios& l
                                        << actual.c_lflag << ") differ from those found (iflag " << expected.c_iflag
                                        << ", oflag " << expected.c_oflag << ", cflag " << expected.c_cflag
                                        << ", lflag " << expected.c_lflag << ")";
+}
+
+testing::AssertionResult AreRestoredModes(const termios& found, const termios& left) {
+    termios expected = found;
+    termios actual = left;
+    expected.c_cflag &= ~HUPCL;
+    actual.c_cflag &= ~HUPCL;
+    return AreSameModes(expected, actual);
 }
 
 }  // namespace e2e

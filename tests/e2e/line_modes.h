@@ -8,6 +8,8 @@ namespace e2e {
 
 // Raw 8-bit, no parity, CLOCAL and no hardware flow control.
 testing::AssertionResult IsRawEightBitLine(const termios& modes);
+// The very modes found: flags, control characters and speeds.
+testing::AssertionResult AreSameModes(const termios& found, const termios& left);
 // The same modes but for HUPCL, which the door clears on purpose so that DTR stays raised.
 testing::AssertionResult AreRestoredModes(const termios& found, const termios& left);
 

@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
 #include <sstream>
@@ -98,9 +99,18 @@ void PtyTerminal::start(const std::vector<std::string>& arguments, const Environ
     winsize size{};
     size.ws_row = kRows;
     size.ws_col = kColumns;
-    pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid < 0) throw std::runtime_error("forkpty failed");
-    if (pid == 0) command.execute();
+    // The pty is made before the door exists, so that its modes are known as the door finds them.
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+    tcgetattr(master_, &foundModes_);
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        close(master_);
+        if (login_tty(slave) != 0) _exit(127);
+        command.execute();
+    }
+    close(slave);
     process_.adopt(pid);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -158,6 +168,7 @@ void PtyTerminal::drain() {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) return;
         // End of file or EIO: the door and everything it started have let go of the terminal.
+        tcgetattr(master_, &leftModes_);
         close(master_);
         master_ = -1;
         return;
@@ -204,6 +215,13 @@ testing::AssertionResult PtyTerminal::hasColours(int row, int column, int foregr
                                        << " on " << Describe(shownBackground) << ", not PC colour " << foreground
                                        << " " << Describe(wantedForeground) << " on " << background << " "
                                        << Describe(wantedBackground) << (cell.attrs.bold ? " (bold)" : "");
+}
+
+termios PtyTerminal::modes() const {
+    if (master_ < 0) return leftModes_;
+    termios modes{};
+    tcgetattr(master_, &modes);
+    return modes;
 }
 
 CursorPosition PtyTerminal::cursor() const { return shown().cursor(); }

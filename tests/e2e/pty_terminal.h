@@ -1,6 +1,7 @@
 #pragma once
 // The sysop's terminal: the door started on a pty of 80 x 25 as its controlling terminal, and
 // everything it writes there read through libvterm as an xterm would show it.
+#include <termios.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -83,6 +84,13 @@ public:
 
     // Keys typed at the terminal, as the bytes the terminal sends.
     void send(const std::string& bytes);
+    // A signal to the door, as its host would send it.
+    void signal(int number) { process_.signal(number); }
+
+    // The terminal's modes as the door found them, and as they are now (once the door has let
+    // go of the terminal, as it left them).
+    const termios& foundModes() const { return foundModes_; }
+    termios modes() const;
 
     // A row's 80 cells as UTF-8, a blank for an empty cell.
     std::string row(int row) const;
@@ -111,6 +119,8 @@ private:
     DoorProcess process_;
     std::vector<Endpoint*> others_;
     int master_ = -1;
+    termios foundModes_{};
+    termios leftModes_{};
     VirtualScreen liveScreen_{&PtyTerminal::Reply, this};
     std::unique_ptr<VirtualScreen> leftScreen_;
     std::string output_;

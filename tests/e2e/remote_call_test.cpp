@@ -1,8 +1,10 @@
 // A caller on COM1, which is a pty: what the caller receives, and how the call ends when the caller
-// hangs up, while the sysop watches on a terminal of their own.
+// hangs up or the host signals the door, while the sysop watches on a terminal of their own.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "e2e/call_files.h"
@@ -10,6 +12,7 @@
 #include "e2e/caller_title_screen.h"
 #include "e2e/line_modes.h"
 #include "e2e/pty_terminal.h"
+#include "e2e/sysop_steps.h"
 #include "e2e/temporary_directory.h"
 
 namespace e2e {
@@ -29,10 +32,13 @@ protected:
     }
 
     // The host's files live apart from the door's working directory, as a BBS host keeps them.
-    void start(const DoorSysCall& call = {}, const std::string& returnToName = "Ember BBS") {
+    void start(const DoorSysCall& call = {}, const std::string& returnToName = "Ember BBS",
+               const Environment& environment = {}) {
         host.write("DOOR.SYS", DoorSysFile(call));
         host.write("door.cfg", ConfigurationFile(returnToName, (host / "DOOR.SYS").string()));
-        door.start({(host / "door.cfg").string()}, {{"NORVIKA_COM1", line.devicePath()}});
+        Environment variables = environment;
+        variables["NORVIKA_COM1"] = line.devicePath();
+        door.start({(host / "door.cfg").string()}, variables);
     }
 
     // Waits until the caller has the whole title screen; false when the door ended first.
@@ -134,14 +140,55 @@ TEST_F(RemoteCall, LeavesTheLineInTheModesItFound) {
     EXPECT_TRUE(AreRestoredModes(foundModes, line.modes()));
 }
 
+struct HostSignal {
+    std::string name;
+    int number;
+    int exitStatus;  // a death by the signal is 128 plus its number
+};
+
+void PrintTo(const HostSignal& signal, std::ostream* out) { *out << signal.name; }
+
+std::string SignalName(const testing::TestParamInfo<HostSignal>& info) { return info.param.name; }
+
+class SignalFromTheHost : public RemoteCall, public testing::WithParamInterface<HostSignal> {};
+
+// SIGINT and SIGQUIT end the call in order, as SIGTERM does; the others still kill the door, but
+// only once both terminals are back as the door found them.
+TEST_P(SignalFromTheHost, LeavesTheConsoleAndTheCallersLineInTheModesFound) {
+    // In the sanitizer build AddressSanitizer would take SIGSEGV for its own report and exit: the
+    // signal is left to the door, as in the door that is shipped.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    start({}, "Ember BBS",
+          {{"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":handle_segv=0"}});
+    ASSERT_TRUE(waitForTitle()) << failure();
+    ASSERT_TRUE(WaitForTitlePrompt(door));
+    ASSERT_TRUE(IsRawEightBitLine(line.modes()));
+    ASSERT_FALSE(door.modes().c_lflag & (ICANON | ECHO)) << "the console is not in raw mode";
+
+    auto signalledAt = std::chrono::steady_clock::now();
+    door.signal(GetParam().number);
+    ASSERT_EQ(door.waitForExit(), GetParam().exitStatus) << failure();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - signalledAt);
+    EXPECT_LT(took, 1000ms) << "the door ended " << took.count() << " ms after the signal";
+    EXPECT_TRUE(AreSameModes(door.foundModes(), door.modes())) << "the sysop's terminal";
+    EXPECT_TRUE(AreSameModes(foundModes, line.modes())) << "the caller's line";
+}
+
+INSTANTIATE_TEST_SUITE_P(RemoteCall, SignalFromTheHost,
+                         testing::Values(HostSignal{"SIGINT", SIGINT, 0}, HostSignal{"SIGQUIT", SIGQUIT, 0},
+                                         HostSignal{"SIGUSR1", SIGUSR1, 128 + SIGUSR1},
+                                         HostSignal{"SIGALRM", SIGALRM, 128 + SIGALRM},
+                                         HostSignal{"SIGXCPU", SIGXCPU, 128 + SIGXCPU},
+                                         HostSignal{"SIGSEGV", SIGSEGV, 128 + SIGSEGV}),
+                         SignalName);
+
 TEST_F(RemoteCall, NeverShowsOrWritesTheCallersPassword) {
     DoorSysCall call;
     call.password = "Qx7Swordfish";
     start(call);
     ASSERT_TRUE(waitForTitle()) << failure();
-    // The statistics are the sysop's one screen of drop-file lines; F2 as xterm sends it.
-    door.send("\x1bOQ");
-    ASSERT_TRUE(door.waitForText("[Press any Key to Continue]")) << failure();
+    // The statistics are the sysop's one screen of drop-file lines.
+    ASSERT_TRUE(ShowStatistics(door)) << failure();
     EXPECT_NE(door.screenText().find("Displaying user statistics for Jane Caller"), std::string::npos) << failure();
     door.send(" ");
     line.send("\r");

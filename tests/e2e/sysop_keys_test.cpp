@@ -1,10 +1,14 @@
 // The sysop's hot keys pressed at the door's terminal as xterm sends them: the shell and the status
-// bar drawn after it, the return to the BBS, the chat with a caller on the line; and a caller whose
-// bytes look like those keys, which only the sysop's keyboard may give.
+// bar drawn after it, the return to the BBS, the chat with a caller on the line; a caller whose
+// bytes look like those keys, which only the sysop's keyboard may give; and how a call ends while
+// the sysop is busy with a key or the caller has stopped reading.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -20,12 +24,8 @@
 namespace e2e {
 namespace {
 
-// The keys as an xterm-256color terminal sends them, each with the Alt key that stands in for it.
-const std::string kAltD = "\x1b" "d";
-const std::string kF10 = "\x1b[21~";
-const std::string kAltX = "\x1b" "x";
-const std::string kF7 = "\x1b[18~";
-const std::string kAltC = "\x1b" "c";
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 const std::string kMainMenuPrompt = "Enter Choice >>>";
 const std::string kBackFromShell = "Sysop has returned from DOS, You may now continue...";
@@ -60,6 +60,10 @@ struct NamedKey {
 void PrintTo(const NamedKey& key, std::ostream* out) { *out << key.name; }
 
 std::string KeyName(const testing::TestParamInfo<NamedKey>& info) { return info.param.name; }
+
+std::chrono::milliseconds MillisecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Local calls: the sysop alone at the terminal.
@@ -202,6 +206,97 @@ protected:
     PtyTerminal door;
 };
 
+// What ends a call from outside while the sysop is busy: the caller or the host.
+struct OutsideEnding {
+    std::string name;
+    std::function<void(CallerLine& line, PtyTerminal& door)> act;
+};
+
+void PrintTo(const OutsideEnding& ending, std::ostream* out) { *out << ending.name; }
+
+std::string EndingName(const testing::TestParamInfo<OutsideEnding>& info) { return info.param.name; }
+
+class EndingDuringStatistics : public RemoteSysopKeys, public testing::WithParamInterface<OutsideEnding> {};
+
+// The statistics wait for the sysop's key, but not past the end of the call.
+TEST_P(EndingDuringStatistics, EndsTheCallWithinASecondWithoutTheSysopsKey) {
+    start();
+    ASSERT_TRUE(ShowStatistics(door)) << failure();
+    auto endedFromOutsideAt = Clock::now();
+    GetParam().act(line, door);
+    ASSERT_EQ(door.waitForExit(), 0) << failure();
+    auto took = MillisecondsBetween(endedFromOutsideAt, *door.endedAt());
+    EXPECT_LT(took, 1000ms) << "the door ended " << took.count() << " ms later";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RemoteSysopKeys, EndingDuringStatistics,
+    testing::Values(OutsideEnding{"CallerHangsUp", [](CallerLine& line, PtyTerminal&) { line.hangUp(); }},
+                    OutsideEnding{"Sighup", [](CallerLine&, PtyTerminal& door) { door.signal(SIGHUP); }},
+                    OutsideEnding{"Sigterm", [](CallerLine&, PtyTerminal& door) { door.signal(SIGTERM); }}),
+    EndingName);
+
+// The shell is the sysop's until they leave it: the host's SIGTERM waits for that, and then the
+// call ends at once, without the words of a return.
+TEST_F(RemoteSysopKeys, SigtermInTheShellLeavesTheShellAloneAndEndsTheCallWhenItExits) {
+    start({{"SHELL", "/bin/sh"}, {"PS1", "sysop-shell$ "}, {"ENV", std::nullopt}});
+    ASSERT_TRUE(DropToShell(door, "sysop-shell$")) << failure();
+    door.signal(SIGTERM);
+    door.send("echo MARK\r");
+    ASSERT_TRUE(door.waitFor([&] { return RowShowing(door, "MARK") > 0; })) << failure();
+    EXPECT_FALSE(door.ended());
+
+    auto leftAt = Clock::now();
+    door.send("exit\r");
+    ASSERT_EQ(door.waitForExit(), 0) << failure();
+    auto took = MillisecondsBetween(leftAt, *door.endedAt());
+    EXPECT_LT(took, 1000ms) << "the door ended " << took.count() << " ms after the shell";
+    EXPECT_FALSE(Contains(line.received(), kBackFromShell)) << failure();
+    EXPECT_FALSE(Contains(door.output(), kBackFromShell)) << failure();
+}
+
+// The caller stops reading and the door's output piles up in the line until it takes no more: the
+// sysop's key still sends the caller back, at once, and the call ends as the sysop asked.
+class ReturnToBbsKeyOnAStalledLine : public RemoteSysopKeys, public testing::WithParamInterface<NamedKey> {
+protected:
+    // Until the line has held the same unread bytes for a while: the door's writes wait.
+    bool waitUntilTheLineTakesNoMore() {
+        int unread = -1;
+        Clock::time_point unchangedSince = Clock::now();
+        return door.waitFor([&] {
+            int now = line.unread();
+            if (now != unread) {
+                unread = now;
+                unchangedSince = Clock::now();
+            }
+            return unread > 0 && Clock::now() - unchangedSince >= 200ms;
+        });
+    }
+};
+
+TEST_P(ReturnToBbsKeyOnAStalledLine, EndsTheCallWithinAMomentAsTheSysopAsked) {
+    start();
+    line.stopReading();
+    // Enter at the title, then answers the main menu does not know: each one draws it again.
+    std::string typeAhead = "\r";
+    for (int i = 0; i < 100; ++i) typeAhead += "x\r";
+    line.send(typeAhead);
+    ASSERT_TRUE(waitUntilTheLineTakesNoMore()) << failure();
+
+    auto pressedAt = Clock::now();
+    door.send(GetParam().bytes);
+    ASSERT_EQ(door.waitForExit(), 0) << failure();
+    auto took = MillisecondsBetween(pressedAt, *door.endedAt());
+    EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the key";
+    EXPECT_GT(RowShowing(door, std::string(14, ' ') + "Sysop has requested that you return to Ember BBS . . ."), 0)
+        << failure();
+    EXPECT_GT(RowShowing(door, "Now Returning to BBS"), 0) << failure();
+    EXPECT_FALSE(Contains(door.screenText(), "Carrier Dropped")) << failure();
+}
+
+INSTANTIATE_TEST_SUITE_P(RemoteSysopKeys, ReturnToBbsKeyOnAStalledLine,
+                         testing::Values(NamedKey{"F10", kF10}, NamedKey{"AltX", kAltX}), KeyName);
+
 class ChatKey : public RemoteSysopKeys, public testing::WithParamInterface<NamedKey> {};
 
 TEST_P(ChatKey, PassesLinesBothWaysUntilTheCallersEscAndTheCallGoesOn) {
@@ -290,7 +385,7 @@ TEST_P(CallerBytesLikeAHotKey, StartNoHandler) {
 INSTANTIATE_TEST_SUITE_P(RemoteSysopKeys, CallerBytesLikeAHotKey,
                          testing::Values(NamedKey{"AltD", kAltD}, NamedKey{"AltShiftD", "\x1b" "D"},
                                          NamedKey{"F10", kF10}, NamedKey{"AltX", kAltX}, NamedKey{"F7", kF7},
-                                         NamedKey{"F2", "\x1bOQ"}, NamedKey{"AltS", "\x1b" "s"}),
+                                         NamedKey{"F2", kF2}, NamedKey{"AltS", "\x1b" "s"}),
                          KeyName);
 
 }  // namespace

@@ -53,4 +53,18 @@ testing::AssertionResult Answer(PtyTerminal& door, const std::string& keys, cons
                                        << (door.ended() ? "(the door has ended)\n" : "");
 }
 
+testing::AssertionResult ShowStatistics(PtyTerminal& door) {
+    door.send(kF2);
+    if (door.waitFor([&] { return RowWith(door, "[Press any Key to Continue]") != 0; }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "F2 did not lead to the statistics:\n" << door.screenText();
+}
+
+testing::AssertionResult DropToShell(PtyTerminal& door, const std::string& prompt) {
+    door.send(kAltD);
+    if (door.waitFor([&] { return RowWith(door, prompt) != 0; })) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "Alt+D did not lead to the shell's prompt \"" << prompt << "\":\n"
+                                       << door.screenText();
+}
+
 }  // namespace e2e
