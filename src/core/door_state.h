@@ -25,6 +25,8 @@ struct DoorState {
     std::string portSettingsText;  // the line settings after the speed in the port-open text
     bool isLocal = false;
     bool sendLineFeeds = false;
+    // The UART registers of the port, as the drop file names it; the line itself is asked for its
+    // carrier and keeps DTR up in its own words, so no address goes further than here.
     std::uint16_t modemControlPort = 0;
     std::uint16_t modemStatusPort = 0;
     float callEndsAt = 0;

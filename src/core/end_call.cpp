@@ -8,17 +8,12 @@
 namespace core {
 namespace {
 
-constexpr std::uint8_t kCarrierDetect = 0x80;
-constexpr std::uint8_t kDataTerminalReady = 0x01;
-
 // Closes the caller's line with DTR left raised, so that the host keeps the call. Inside the
 // error handler a failing line is skipped.
 void CloseCallerLine(Door& door) {
     if (!door.callerChannel) return;
     auto line = std::move(door.callerChannel);
     try {
-        std::uint8_t control = line->readRegister(door.state.modemControlPort);
-        line->writeRegister(door.state.modemControlPort, control | kDataTerminalReady);
         line->close();
     } catch (...) {
         // The call is over either way; the host takes the line back.
@@ -29,7 +24,7 @@ void CloseCallerLine(Door& door) {
 
 void CheckCarrier(Door& door) {
     if (IsLocalCall(door) || !door.callerChannel) return;
-    if (door.callerChannel->readRegister(door.state.modemStatusPort) & kCarrierDetect) return;
+    if (door.callerChannel->carrierDetected()) return;
 
     auto& screen = door.screen;
     screen.setRegion(1, platform::kScreenRows);

@@ -31,12 +31,12 @@ public:
     virtual int waiting() = 0;
     // One received character; only called when waiting() said one is there.
     virtual std::uint8_t readOne() = 0;
-    // The UART registers, mapped onto the line: modem status (bit 7 = carrier) and modem control
-    // (bit 0 = DTR), at base + 6 and base + 4 of either port.
-    virtual std::uint8_t readRegister(std::uint16_t address) = 0;
-    virtual void writeRegister(std::uint16_t address, std::uint8_t value) = 0;
+    // Whether the caller is there: a modem's carrier-detect line, or the far side of a pty, a
+    // socket or stdio not having hung up.
+    virtual bool carrierDetected() = 0;
     // Sends what is queued and waits until the far side could have read it.
     virtual void drain() = 0;
+    // Drains, and closes with DTR kept raised, so that the host keeps the call.
     virtual void close() = 0;
     // The descriptor to wait on for received characters or a hang-up, or -1.
     virtual int waitDescriptor() const { return -1; }

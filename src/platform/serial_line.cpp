@@ -23,19 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The UART registers, by their offset from the port base.
-constexpr std::uint16_t kModemControlRegister = 4;
-constexpr std::uint16_t kModemStatusRegister = 6;
-constexpr std::uint8_t kDataTerminalReady = 0x01;
-constexpr std::uint8_t kRequestToSend = 0x02;
-constexpr std::uint8_t kClearToSend = 0x10;
-constexpr std::uint8_t kDataSetReady = 0x20;
-constexpr std::uint8_t kRingIndicator = 0x40;
-constexpr std::uint8_t kCarrierDetect = 0x80;
-
-// A line without modem lines that has not hung up looks like a modem with a call on.
-constexpr std::uint8_t kCallOn = kClearToSend | kDataSetReady | kCarrierDetect;
-
 // What the kernel may hold for a terminal device before it takes more: on a slow modem, sending
 // it takes long, and that is no stall.
 constexpr long kDeviceBufferBytes = 4096;
@@ -409,53 +396,23 @@ bool SerialLine::callerThere() {
     return !noticeHangUp();
 }
 
-std::uint8_t SerialLine::modemStatus() {
-    if (!callerThere()) return 0;
-    if (!modemLines_) return kCallOn;
+bool SerialLine::carrierDetected() {
+    if (!callerThere()) return false;
+    if (!modemLines_) return true;
     int bits = 0;
     if (::ioctl(receive_, TIOCMGET, &bits) != 0) {
         if (errno == EIO) loseCaller();
-        return 0;
+        return false;
     }
-    std::uint8_t status = 0;
-    if (bits & TIOCM_CTS) status |= kClearToSend;
-    if (bits & TIOCM_DSR) status |= kDataSetReady;
-    if (bits & TIOCM_RNG) status |= kRingIndicator;
-    if (bits & TIOCM_CAR) status |= kCarrierDetect;
-    return status;
+    return (bits & TIOCM_CAR) != 0;
 }
 
-std::uint8_t SerialLine::modemControl() {
-    int bits = 0;
-    if (!modemLines_ || hungUp_ || released_ || ::ioctl(receive_, TIOCMGET, &bits) != 0) return modemControl_;
-    auto control = static_cast<std::uint8_t>(modemControl_ & ~(kDataTerminalReady | kRequestToSend));
-    if (bits & TIOCM_DTR) control |= kDataTerminalReady;
-    if (bits & TIOCM_RTS) control |= kRequestToSend;
-    return control;
-}
-
-void SerialLine::setModemControl(std::uint8_t value) {
-    modemControl_ = value;
+// DTR is what tells a modem that the computer still wants the call.
+void SerialLine::raiseDtr() {
     if (!modemLines_ || hungUp_ || released_) return;
-    int raise = 0;
-    int lower = 0;
-    (value & kDataTerminalReady ? raise : lower) |= TIOCM_DTR;
-    (value & kRequestToSend ? raise : lower) |= TIOCM_RTS;
-    // A device that refuses has gone away; reading the modem status tells the door so.
-    if (raise) ::ioctl(receive_, TIOCMBIS, &raise);
-    if (lower) ::ioctl(receive_, TIOCMBIC, &lower);
-}
-
-std::uint8_t SerialLine::readRegister(std::uint16_t address) {
-    switch (address & 7) {
-    case kModemStatusRegister: return modemStatus();
-    case kModemControlRegister: return modemControl();
-    default: return 0;
-    }
-}
-
-void SerialLine::writeRegister(std::uint16_t address, std::uint8_t value) {
-    if ((address & 7) == kModemControlRegister) setModemControl(value);
+    int dtr = TIOCM_DTR;
+    // A device that refuses has gone away; the carrier test tells the door so.
+    ::ioctl(receive_, TIOCMBIS, &dtr);
 }
 
 // Waits until the device has sent what the kernel holds for it, as long as it makes progress.
@@ -500,6 +457,7 @@ void SerialLine::close() {
     if (released_) return;
     drain();
     waitForLastOutputRead();
+    raiseDtr();
     release();
 }
 

@@ -51,8 +51,7 @@ public:
     void flush() override;
     int waiting() override;
     std::uint8_t readOne() override;
-    std::uint8_t readRegister(std::uint16_t address) override;
-    void writeRegister(std::uint16_t address, std::uint8_t value) override;
+    bool carrierDetected() override;
     // Sends everything queued and waits until the device has sent it, without the door's turns.
     void drain() override;
     // Drains, gives the caller lastOutputWaitMs after the last output to read it (unless the
@@ -88,9 +87,7 @@ private:
     void receive();
     bool callerThere();
     bool noticeHangUp();
-    std::uint8_t modemStatus();
-    std::uint8_t modemControl();
-    void setModemControl(std::uint8_t value);
+    void raiseDtr();
     long send(const char* bytes, std::size_t count);
     void sendQueued(Waiting waiting);
     bool waitServingTheDoor(int leftMs);
@@ -127,8 +124,6 @@ private:
     std::string queued_;
     std::string received_;
     std::size_t receivedHead_ = 0;
-    // DTR, RTS and OUT2 raised, as a PC's serial driver leaves an open port.
-    std::uint8_t modemControl_ = 0x0B;
 };
 
 }  // namespace platform

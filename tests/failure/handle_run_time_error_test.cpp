@@ -141,8 +141,7 @@ TEST(Handler, AFailingLineInsideTheHandlerIsSkipped) {
         void flush() override {}
         int waiting() override { return 0; }
         std::uint8_t readOne() override { return 0; }
-        std::uint8_t readRegister(std::uint16_t) override { return 0x80; }
-        void writeRegister(std::uint16_t, std::uint8_t) override {}
+        bool carrierDetected() override { return true; }
         void drain() override {}
         void close() override {}
     };

@@ -32,9 +32,6 @@ using platform::LineTimings;
 using platform::SerialLine;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t kCom1Status = 0x3FE;
-constexpr std::uint16_t kCom2Status = 0x2FE;
-constexpr std::uint16_t kCom1Control = 0x3FC;
 constexpr LineTimings kQuick{0, 200};
 
 platform::PortSettings Settings(const char* text = "COM1:2400,N,8,1,CS,DS,CD") {
@@ -188,7 +185,7 @@ TEST_F(PtyLine, ALargeOutputArrivesWholeThroughAFullPty) {
     line->flush();
     caller.join();
     EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size() << " bytes arrived";
-    EXPECT_TRUE(line->readRegister(kCom1Status) & 0x80);
+    EXPECT_TRUE(line->carrierDetected());
 }
 
 TEST_F(PtyLine, ALineNobodyReadsCountsAsAHangUpAfterTheStall) {
@@ -197,7 +194,7 @@ TEST_F(PtyLine, ALineNobodyReadsCountsAsAHangUpAfterTheStall) {
     line->write(std::string(1 << 20, 'x'));
     line->flush();
     EXPECT_LT(MillisecondsSince(start), 2000);
-    EXPECT_EQ(line->readRegister(kCom1Status) & 0x80, 0);
+    EXPECT_EQ(line->carrierDetected(), false);
 }
 
 TEST_F(PtyLine, CarrierIsTheFarSideNotHavingHungUp) {
@@ -205,12 +202,12 @@ TEST_F(PtyLine, CarrierIsTheFarSideNotHavingHungUp) {
     EXPECT_FALSE(line->hasModemLines());
     EXPECT_EQ(line->carrierPollMs(), -1);  // a hang-up wakes the wait by itself
     EXPECT_NE(line->waitDescriptor(), -1);
-    EXPECT_TRUE(line->readRegister(kCom1Status) & 0x80);
-    EXPECT_TRUE(line->readRegister(kCom2Status) & 0x80);
+    EXPECT_TRUE(line->carrierDetected());
+    EXPECT_TRUE(line->carrierDetected());
 
     hangUp();
-    EXPECT_EQ(line->readRegister(kCom1Status) & 0x80, 0);
-    EXPECT_EQ(line->readRegister(kCom2Status) & 0x80, 0);
+    EXPECT_EQ(line->carrierDetected(), false);
+    EXPECT_EQ(line->carrierDetected(), false);
     // No longer a descriptor that would wake every wait at once; the carrier is looked at instead.
     EXPECT_EQ(line->waitDescriptor(), -1);
     EXPECT_EQ(line->carrierPollMs(), 1000);
@@ -226,17 +223,6 @@ TEST_F(PtyLine, AHangUpWakesTheWait) {
     auto start = Clock::now();
     waiter.wait({-1, line->waitDescriptor()}, 5000);
     EXPECT_LT(MillisecondsSince(start), 1000);
-}
-
-TEST_F(PtyLine, DtrWritesReadBackWithTheOtherBitsKept) {
-    auto line = SerialLine::OpenDevice(path, Settings(), kQuick);
-    std::uint8_t control = line->readRegister(kCom1Control);
-    EXPECT_EQ(control & 0x01, 1);
-    line->writeRegister(kCom1Control, static_cast<std::uint8_t>(control & ~0x01));
-    EXPECT_EQ(line->readRegister(kCom1Control), control & ~0x01);
-    line->writeRegister(kCom1Control, static_cast<std::uint8_t>(control | 0x01));
-    EXPECT_EQ(line->readRegister(kCom1Control), control | 0x01);
-    EXPECT_EQ(line->readRegister(0x3F8), 0);  // other registers read as nothing
 }
 
 TEST_F(PtyLine, CloseClearsHupclAndPutsBackTheModesFound) {
@@ -348,7 +334,7 @@ TEST_F(PtyLine, TheFactoryTakesStdioWhenThePortNamesIt) {
         line->write((modes.c_lflag & (ICANON | ECHO)) == 0 ? "raw\r" : "cooked\r");
         line->flush();
         char reply = 0;
-        while (line->waiting() == 0 && (line->readRegister(kCom1Status) & 0x80)) {
+        while (line->waiting() == 0 && (line->carrierDetected())) {
             pollfd p{line->waitDescriptor(), POLLIN, 0};
             ::poll(&p, 1, 1000);
         }
@@ -413,13 +399,13 @@ TEST(SerialLineSocket, AUnixSocketCarriesTheCallUntilItsFarSideCloses) {
             if (ReadOnce(far) != "hi") ::_exit(2);
             ::write(far, "\xE9", 1);
             if (WaitFor(*line, 1) != 1 || line->readOne() != 0xE9) ::_exit(3);
-            if (!(line->readRegister(kCom1Status) & 0x80)) ::_exit(4);
+            if (!(line->carrierDetected())) ::_exit(4);
             ::close(far);
             line->write(std::string(100000, 'x'));
             line->flush();
             line->write("again");
             line->flush();
-            if (line->readRegister(kCom1Status) & 0x80) ::_exit(5);
+            if (line->carrierDetected()) ::_exit(5);
             line->close();
             ::_exit(0);
         },
@@ -439,7 +425,7 @@ TEST(SerialLineSignals, SigpipeOnAStdioPipeLosesTheCallerWithoutKillingTheDoor) 
             auto line = SerialLine::OverDescriptors(in[0], out[1], Settings(), kQuick);
             line->write("lost");
             line->flush();
-            if (line->readRegister(kCom1Status) & 0x80) ::_exit(3);
+            if (line->carrierDetected()) ::_exit(3);
             line->close();
             ::_exit(0);
         },
@@ -454,9 +440,9 @@ TEST(SerialLineSignals, SighupMeansTheCarrierIsLost) {
             int slave = -1;
             if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ::_exit(2);
             auto line = SerialLine::OverDescriptors(slave, slave, Settings(), kQuick);
-            if (!(line->readRegister(kCom1Status) & 0x80)) ::_exit(3);
+            if (!(line->carrierDetected())) ::_exit(3);
             ::raise(SIGHUP);
-            if (line->readRegister(kCom1Status) & 0x80) ::_exit(4);
+            if (line->carrierDetected()) ::_exit(4);
             ::_exit(0);
         },
         ::testing::ExitedWithCode(0), "");

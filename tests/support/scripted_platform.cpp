@@ -65,16 +65,6 @@ std::uint8_t ScriptedLine::readOne() {
     return c;
 }
 
-std::uint8_t ScriptedLine::readRegister(std::uint16_t address) {
-    if ((address & 7) == 6) return record_->carrier ? 0x80 : 0x00;
-    if ((address & 7) == 4) return record_->modemControl;
-    return 0;
-}
-
-void ScriptedLine::writeRegister(std::uint16_t address, std::uint8_t value) {
-    if ((address & 7) == 4) record_->modemControl = value;
-}
-
 std::unique_ptr<platform::CallerLine> ScriptedLineOpener::open(const platform::PortSettings& settings) {
     const char* parity = "NEOMS";
     record->portText = settings.port + ":" + std::to_string(settings.speed) + "," +

@@ -66,8 +66,7 @@ struct LineRecord {
     std::vector<std::string> flushes;  // the bytes of each flush
     std::deque<std::uint8_t> received;
     bool carrier = true;
-    std::uint8_t modemControl = 0;
-    bool closed = false;
+    bool closed = false;  // closed as a line closes: drained, DTR kept raised
     int writes = 0;
     std::string unflushed;
 };
@@ -79,8 +78,7 @@ public:
     void flush() override;
     int waiting() override { return static_cast<int>(record_->received.size()); }
     std::uint8_t readOne() override;
-    std::uint8_t readRegister(std::uint16_t address) override;
-    void writeRegister(std::uint16_t address, std::uint8_t value) override;
+    bool carrierDetected() override { return record_->carrier; }
     void drain() override { flush(); }
     void close() override { flush(); record_->closed = true; }
 
