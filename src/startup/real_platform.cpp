@@ -2,35 +2,20 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/factories.h"
 #include "platform/signals.h"
 #include "core/door.h"
+#include "startup/door_commands.h"
 #include "startup/start_door.h"
-#include "core/program_identity.h"
 
 namespace startup {
-namespace {
-
-const char* const kUsage =
-    "Usage: norvika-door LOCAL | CONFIGURATION-FILE\n"
-    "Norvika Door, a directory of bulletin boards for the callers of a BBS.\n"
-    "  LOCAL               a call at the console, nobody on the line\n"
-    "  CONFIGURATION-FILE  the 8-line file that names the drop file of the BBS host\n"
-    "  --help, --version   print this or the version and exit\n";
-
-}  // namespace
 
 int RunFromCommandLine(int argc, char** argv) {
+    // The door's own commands come first: a first argument that starts with -- is never a path.
+    if (argc > 1 && std::string_view(argv[1]).starts_with("--")) return RunDoorCommand(argc, argv);
     std::string tail = CommandTail(argc, argv);
-    if (tail == "--help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (tail == "--version") {
-        std::printf("%s %s\n", core::kProgramName, core::kProgramVersion);
-        return 0;
-    }
     if (tail.empty()) {
         // Nothing is set up, nothing is touched: the terminal gets the line as it is.
         std::fputs("NO CONFIGURATION FILE GIVEN\n", stdout);

@@ -61,3 +61,16 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, LocalInAnyCase, testing::Values("local", "
 
 }  // namespace
 }  // namespace e2e
+
+namespace {
+
+// A first argument that starts with -- is one of the door's own commands, never a path.
+TEST(CommandLine, AnUnknownCommandSaysSoAndEndsWithStatusTwoTouchingNoFile) {
+    e2e::PtyTerminal door;
+    door.start({"--no-such-command"});
+    EXPECT_EQ(door.waitForExit(), 2);
+    EXPECT_NE(door.screenText().find("unknown command --no-such-command"), std::string::npos) << door.screenText();
+    EXPECT_EQ(door.directory().files(), std::vector<std::string>{});
+}
+
+}  // namespace
