@@ -19,7 +19,7 @@ using directory_testing::Board;
 using directory_testing::NumberedBoard;
 using directory_testing::RecordOf;
 using directory_testing::RecordsOf;
-using testing_support::TemporaryDirectory;
+using testing_support::CurrentTemporaryDirectory;
 
 DirectoryEntry EntryOf(const Board& b) {
     DirectoryEntry entry;
@@ -64,7 +64,7 @@ TEST(DirectoryRecord, FieldsAreCutToTheirWidthAndPaddedWithBlanks) {
 }
 
 TEST(DirectoryFile, FirstAppendCreatesTheFileWithOneExactRecord) {
-    TemporaryDirectory dir;
+    CurrentTemporaryDirectory dir;
     Board board{"The Oak Tree", "212-555-0199", "9600", "Pat", "OPUS", "22-06", "Fidonet 1:2/3"};
     {
         auto file = directory::OpenDirectory();
@@ -79,7 +79,7 @@ TEST(DirectoryFile, FirstAppendCreatesTheFileWithOneExactRecord) {
 }
 
 TEST(DirectoryFile, NinthEntryIsTheLast) {
-    TemporaryDirectory dir;
+    CurrentTemporaryDirectory dir;
     directory_testing::WriteDirectory(dir, directory_testing::NumberedBoards(8));
     auto file = directory::OpenDirectory();
     EXPECT_TRUE(directory::AppendEntry(file, EntryOf(NumberedBoard(9))));
@@ -90,7 +90,7 @@ TEST(DirectoryFile, NinthEntryIsTheLast) {
 }
 
 TEST(DirectoryFile, LongerFileIsReadUpToTheCapacityAndNeverGrows) {
-    TemporaryDirectory dir;
+    CurrentTemporaryDirectory dir;
     directory_testing::WriteDirectory(dir, directory_testing::NumberedBoards(12));
     auto file = directory::OpenDirectory();
     EXPECT_EQ(directory::CountEntries(file), 12);
@@ -104,7 +104,7 @@ TEST(DirectoryFile, LongerFileIsReadUpToTheCapacityAndNeverGrows) {
 }
 
 TEST(DirectoryFile, PartialLastRecordIsNotCountedAndIsOverwrittenByTheNextAppend) {
-    TemporaryDirectory dir;
+    CurrentTemporaryDirectory dir;
     std::string twoAndABit = RecordsOf(directory_testing::NumberedBoards(2)) + std::string(100, '\xFE');
     dir.write("NORVIKA.DAT", twoAndABit);
     auto file = directory::OpenDirectory();
@@ -119,7 +119,7 @@ TEST(DirectoryFile, PartialLastRecordIsNotCountedAndIsOverwrittenByTheNextAppend
 }
 
 TEST(DirectoryFile, FileShorterThanOneRecordHoldsNoEntries) {
-    TemporaryDirectory dir;
+    CurrentTemporaryDirectory dir;
     dir.write("NORVIKA.DAT", std::string(165, 'x'));
     auto file = directory::OpenDirectory();
     EXPECT_EQ(directory::CountEntries(file), 0);
@@ -129,7 +129,7 @@ TEST(DirectoryFile, FileShorterThanOneRecordHoldsNoEntries) {
 }
 
 TEST(DirectoryFile, OpenFailuresCarryTheSystemsReason) {
-    TemporaryDirectory dir;
+    CurrentTemporaryDirectory dir;
     std::filesystem::create_directory(dir.path() / "adir");
     struct Case {
         std::string path;
@@ -147,7 +147,7 @@ TEST(DirectoryFile, OpenFailuresCarryTheSystemsReason) {
 }
 
 TEST(DirectoryFile, HandleClosesWhenItGoesOutOfScope) {
-    TemporaryDirectory dir;
+    CurrentTemporaryDirectory dir;
     {
         auto file = directory::OpenDirectory();
         EXPECT_TRUE(directory_testing::DirectoryFileIsOpen(dir));
@@ -161,7 +161,7 @@ TEST(DirectoryFile, HandleClosesWhenItGoesOutOfScope) {
 // Several nodes add boards at the same moment while another lists: exactly nine records get
 // written, each whole and each by one node, and the reader never sees a broken record.
 TEST(DirectoryFile, NodesAddingAtOnceFillExactlyNineWholeRecords) {
-    TemporaryDirectory dir;
+    CurrentTemporaryDirectory dir;
     constexpr int kWriters = 8;
     constexpr int kTriesEach = 4;
     std::set<std::string> known;

@@ -16,33 +16,6 @@
 namespace testing_support {
 namespace fs = std::filesystem;
 
-TemporaryDirectory::TemporaryDirectory() : previous_(fs::current_path()) {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() / ("norvika-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::current_path(path_);
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-    fs::remove_all(path_, ignored);
-}
-
-void TemporaryDirectory::write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-}
-
-std::string TemporaryDirectory::read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool TemporaryDirectory::exists(const std::string& name) const { return fs::exists(path_ / name); }
-
 DoorHarness::DoorHarness() : machine{console, clock, lines, shell, waiter, log}, door(machine) {}
 
 DoorHarness& DoorHarness::keys(const std::string& text) {

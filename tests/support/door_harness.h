@@ -6,25 +6,9 @@
 
 #include "core/door.h"
 #include "support/scripted_platform.h"
+#include "support/temporary_directory.h"
 
 namespace testing_support {
-
-// Makes a fresh directory the current one for the life of the object.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory();
-    ~TemporaryDirectory();
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
-    bool exists(const std::string& name) const;
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
 
 // The eight lines of a configuration file, as a test needs them.
 struct Configuration {
@@ -82,7 +66,7 @@ public:
     std::string remoteCall(const std::string& graphics = "GR", const std::string& minutes = "30",
                            const std::string& lockedSpeed = "NONE");
 
-    TemporaryDirectory directory;
+    CurrentTemporaryDirectory directory;
     ScriptedConsole console;
     ScriptedClock clock;
     ScriptedLineOpener lines;

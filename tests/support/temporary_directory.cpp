@@ -1,23 +1,25 @@
-#include "e2e/temporary_directory.h"
+#include "support/temporary_directory.h"
+
+#include <stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 
-namespace e2e {
+namespace testing_support {
+namespace fs = std::filesystem;
 
 TemporaryDirectory::TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "norvika-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
+    std::string pattern = (fs::temp_directory_path() / "norvika-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
     path_ = pattern;
 }
 
 TemporaryDirectory::~TemporaryDirectory() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    fs::remove_all(path_, ignored);
 }
 
 void TemporaryDirectory::write(const std::string& name, const std::string& bytes) const {
@@ -28,19 +30,26 @@ void TemporaryDirectory::write(const std::string& name, const std::string& bytes
 
 std::string TemporaryDirectory::read(const std::string& name) const { return ReadWholeFile(path_ / name); }
 
-bool TemporaryDirectory::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+bool TemporaryDirectory::exists(const std::string& name) const { return fs::exists(path_ / name); }
 
 std::vector<std::string> TemporaryDirectory::files() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_))
-        if (entry.is_regular_file()) names.push_back(std::filesystem::relative(entry.path(), path_).string());
+    for (const auto& entry : fs::recursive_directory_iterator(path_))
+        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), path_).string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
+CurrentTemporaryDirectory::CurrentTemporaryDirectory() : previous_(fs::current_path()) { fs::current_path(path()); }
+
+CurrentTemporaryDirectory::~CurrentTemporaryDirectory() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+}
+
+std::string ReadWholeFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-}  // namespace e2e
+}  // namespace testing_support
