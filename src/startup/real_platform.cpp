@@ -32,7 +32,7 @@ int RunFromCommandLine(int argc, char** argv) {
     int status;
     {
         core::Door door(machine);
-        status = RunDoor(door, tail);
+        status = core::ExitStatusFor(RunDoor(door, tail));
     }
     console->restore();
     return status;

@@ -66,7 +66,7 @@ std::string CommandTail(int argc, const char* const argv[]) {
     return tail;
 }
 
-void StartDoor(core::Door& door, const std::string& commandTail) {
+void SetUpCall(core::Door& door, const std::string& commandTail) {
     auto& s = door.state;
     door.screen.clearAll();
     s.commandArg = console::UpperCase(commandTail);
@@ -101,15 +101,19 @@ void StartDoor(core::Door& door, const std::string& commandTail) {
         s.consoleEraseText = "\x1d \x1d";
         s.callerEraseText = "\b \b";
     });
-    console::StartTimeLimit(door);
     s.programName = core::kProgramName;
     s.programVersion = core::kProgramVersion;
+}
+
+void StartDoor(core::Door& door, const std::string& commandTail) {
+    SetUpCall(door, commandTail);
+    console::StartTimeLimit(door);
     ShowTitleScreen(door);
     console::PressEnterToContinue(door);
     directory::RunScreens(door, directory::Screen{directory::MainMenu});
 }
 
-int RunDoor(core::Door& door, const std::string& commandTail) {
+core::CallEnding RunDoor(core::Door& door, const std::string& commandTail) {
     try {
         try {
             StartDoor(door, commandTail);
@@ -122,9 +126,8 @@ int RunDoor(core::Door& door, const std::string& commandTail) {
         }
     } catch (const core::CallEnded& ended) {
         door.platform.console.present(door.screen);
-        return core::ExitStatusFor(ended.reason);
+        return ended.reason;
     }
-    return 0;
 }
 
 }  // namespace startup

@@ -2,6 +2,8 @@
 // The door's entry: the command line, the configuration, the caller's line, the title screen.
 #include <string>
 
+#include "core/call_ending.h"
+
 namespace core { struct Door; }
 
 namespace startup {
@@ -9,9 +11,12 @@ namespace startup {
 // The command tail as the door takes it: the arguments joined by one blank, leading blanks removed.
 std::string CommandTail(int argc, const char* const argv[]);
 
-// Runs the whole call and returns the exit status: 0 for every ending of a call, 1 after the
-// run-time error handler, 2 for an empty command line.
-int RunDoor(core::Door& door, const std::string& commandTail);
+// Runs the whole call and returns how it ended (core::ExitStatusFor gives the exit status).
+core::CallEnding RunDoor(core::Door& door, const std::string& commandTail);
+
+// Start-up up to the time limit: the command line, the configuration and the drop file (or the
+// local defaults), the caller's line, the console, the hot keys and the control texts.
+void SetUpCall(core::Door& door, const std::string& commandTail);
 
 // The start-up steps; never returns.
 [[noreturn]] void StartDoor(core::Door& door, const std::string& commandTail);

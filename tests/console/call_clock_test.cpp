@@ -8,11 +8,12 @@
 
 namespace {
 
+using testing_support::CallResult;
 using testing_support::DoorHarness;
 
 const std::string kTimeUp = "TIME LIMIT EXCEEDED!";
 
-int FinishLine(DoorHarness& h) {
+CallResult FinishLine(DoorHarness& h) {
     return h.call([](core::Door& d) { console::EndLine(d); });
 }
 
@@ -22,7 +23,7 @@ TEST(TimeLimit, MinutesThatAreNoNumberEndTheCallAtTheFirstLine) {
     for (std::string minutes : {"0", "", "lots"}) {
         DoorHarness h;
         h.startRemote(false, minutes);
-        EXPECT_EQ(FinishLine(h), 0) << minutes;
+        EXPECT_EQ(FinishLine(h), core::CallEnding::TimeUp) << minutes;
         EXPECT_EQ(h.callerBytes(), "\r\n" + kTimeUp + "\r") << minutes;
     }
 }
@@ -30,9 +31,9 @@ TEST(TimeLimit, MinutesThatAreNoNumberEndTheCallAtTheFirstLine) {
 TEST(TimeLimit, OneMinuteEndsAtTheFirstLineASecondLater) {
     DoorHarness h;
     h.startRemote(false, "1");
-    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_EQ(FinishLine(h), CallResult::Returned());
     h.clock.advance(1);
-    EXPECT_EQ(FinishLine(h), 0);
+    EXPECT_EQ(FinishLine(h), core::CallEnding::TimeUp);
     EXPECT_TRUE(Shows(h, kTimeUp));
 }
 
@@ -40,22 +41,22 @@ TEST(TimeLimit, FiveMinutesWarnOnceAfterTheFirstMinute) {
     DoorHarness h;
     h.startRemote(false, "5");  // ends 240 s from now; the warning is due after 60 s
     h.clock.advance(60);
-    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_EQ(FinishLine(h), CallResult::Returned());
     EXPECT_FALSE(Shows(h, "MINUTES REMAINING"));
     h.clock.advance(1);
-    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_EQ(FinishLine(h), CallResult::Returned());
     EXPECT_TRUE(Shows(h, "** YOU HAVE 2 MINUTES REMAINING!! **"));
     EXPECT_NE(h.callerBytes().find("\x07\r** YOU HAVE 2 MINUTES REMAINING!! **\r"), std::string::npos);
     std::size_t sent = h.callerBytes().size();
     h.clock.advance(60);
-    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_EQ(FinishLine(h), CallResult::Returned());
     EXPECT_EQ(h.callerBytes().substr(sent), "\r\n");  // no second warning
 }
 
 TEST(TimeLimit, ThreeMinutesWarnAtOnceAndLocalCallsGetNoBell) {
     DoorHarness h;
     h.startLocal("3");
-    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_EQ(FinishLine(h), CallResult::Returned());
     EXPECT_TRUE(Shows(h, "** YOU HAVE 2 MINUTES REMAINING!! **"));
     EXPECT_EQ(h.door.screen.bells(), 0);
     EXPECT_TRUE(h.callerBytes().empty());
@@ -65,7 +66,7 @@ TEST(TimeLimit, AnIdlePromptPastTheEndIsNotCutOffUntilTheNextLine) {
     DoorHarness h;
     h.startLocal("2");
     h.advance(200).keys("x\r");
-    EXPECT_EQ(h.call(console::ReadLine), 0);  // the line end after Enter ends the call
+    EXPECT_EQ(h.call(console::ReadLine), core::CallEnding::TimeUp);  // the line end after Enter ends the call
     EXPECT_TRUE(Shows(h, kTimeUp));
     EXPECT_EQ(h.door.input.inputLine, "x");
 }
@@ -87,10 +88,10 @@ TEST(Midnight, TheTimeLimitHoldsAcrossMidnight) {
     h.clock.set(23, 30, 0);
     h.startRemote(false, "61");  // 60 minutes: ends at 00:30
     h.clock.advance(45 * 60);    // 00:15
-    EXPECT_EQ(FinishLine(h), -2);
+    EXPECT_EQ(FinishLine(h), CallResult::Returned());
     EXPECT_EQ(h.row(24).substr(75, 4), " 15 ");
     h.clock.advance(15 * 60 + 1);
-    EXPECT_EQ(FinishLine(h), 0);
+    EXPECT_EQ(FinishLine(h), core::CallEnding::TimeUp);
     EXPECT_TRUE(Shows(h, kTimeUp));
 }
 
@@ -99,7 +100,7 @@ TEST(Midnight, AnEndBeforeMidnightStillEndsACallThatRunsPastIt) {
     h.clock.set(23, 50, 0);
     h.startRemote(false, "6");  // ends 23:55
     h.clock.advance(20 * 60);   // 00:10
-    EXPECT_EQ(FinishLine(h), 0);
+    EXPECT_EQ(FinishLine(h), core::CallEnding::TimeUp);
     EXPECT_TRUE(Shows(h, kTimeUp));
 }
 
@@ -108,7 +109,7 @@ TEST(Midnight, InactivityHoldsAcrossMidnight) {
     h.clock.set(23, 58, 0);
     h.startRemote(false);
     h.advance(180).advance(121);
-    EXPECT_EQ(h.call(console::ReadLine), 0);
+    EXPECT_EQ(h.call(console::ReadLine), core::CallEnding::Inactive);
     EXPECT_TRUE(Shows(h, "No input in 5 minutes!"));
 }
 

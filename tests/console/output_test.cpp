@@ -8,6 +8,7 @@ namespace {
 
 using console::ConsoleColour;
 using testing_support::DoorHarness;
+using testing_support::CallResult;
 
 void PrintLines(core::Door& door, int count) {
     for (int i = 1; i <= count; ++i) {
@@ -60,7 +61,7 @@ TEST(Output, LocalCallSendsNothingAndNeverTestsTheCarrier) {
     DoorHarness h;
     h.startLocal();
     h.lines.record->carrier = false;
-    EXPECT_EQ(h.call([](core::Door& d) { PrintLines(d, 3); }), -2);
+    EXPECT_EQ(h.call([](core::Door& d) { PrintLines(d, 3); }), CallResult::Returned());
     EXPECT_TRUE(h.callerBytes().empty());
 }
 
@@ -72,7 +73,7 @@ TEST(Output, CarrierLostAfterAPieceEndsTheCallBeforeTheNextPiece) {
         h.lines.record->carrier = false;
         console::Print(d, "second", ConsoleColour::Red);
         console::Print(d, "third", ConsoleColour::Red);
-    }), 0);
+    }), core::CallEnding::CarrierLost);
     EXPECT_EQ(h.callerBytes(), "firstsecond");
     EXPECT_NE(h.screenText().find("Carrier Dropped - Returning to Home Board"), std::string::npos);
 }
@@ -81,7 +82,7 @@ TEST(Paging, ThirtyLinesPauseOnceAfterTheTwentyThird) {
     DoorHarness h;
     h.startLocal();
     h.keys("\r");
-    ASSERT_EQ(h.call([](core::Door& d) { PrintLines(d, 30); }), -2);
+    ASSERT_EQ(h.call([](core::Door& d) { PrintLines(d, 30); }), CallResult::Returned());
     EXPECT_EQ(h.waiter.waits, 1);
     // The prompt follows line 23; the last lines have scrolled the text area.
     std::string screen = h.screenText();
@@ -98,7 +99,7 @@ TEST(Paging, ClearScreenRestartsTheCount) {
         PrintLines(d, 20);
         console::ClearScreen(d);
         PrintLines(d, 20);
-    }), -2);
+    }), CallResult::Returned());
     EXPECT_EQ(h.waiter.waits, 0);
 }
 

@@ -7,8 +7,9 @@
 namespace {
 
 using testing_support::DoorHarness;
+using testing_support::CallResult;
 
-constexpr int kReturned = -2;
+
 
 struct LineCase {
     const char* name;
@@ -24,7 +25,7 @@ TEST_P(ReadLineRules, AnswerAndEcho) {
     DoorHarness h;
     h.startRemote(false);
     h.keys(c.typed);
-    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
     EXPECT_EQ(h.door.input.inputLine, c.answer);
     EXPECT_EQ(h.callerBytes(), c.echoed);
 }
@@ -47,7 +48,7 @@ TEST(ReadLine, KeysWithoutACharacterAreIgnored) {
     h.then([&] {
         h.console.keys = {"a", std::string("\0H", 2), std::string("\0;", 2), "b", "\r"};
     });
-    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
     EXPECT_EQ(h.door.input.inputLine, "ab");
 }
 
@@ -56,7 +57,7 @@ TEST(ReadLine, EchoGoesToConsoleAndErasingRubsOut) {
     h.startLocal();
     h.door.screen.locate(5, 10);
     h.keys("xyz\b");
-    ASSERT_EQ(h.call(console::ReadLine), -1);
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::StillWaiting());
     EXPECT_EQ(h.row(5).substr(9, 4), "xy  ");
     EXPECT_EQ(h.door.screen.column(), 12);
     EXPECT_EQ(h.door.input.inputLine, "xy");
@@ -67,10 +68,10 @@ TEST(ReadLine, CallerCarriageReturnEndsLineAndLateLineFeedIsIgnored) {
     DoorHarness h;
     h.startRemote(false);
     h.callerSends("yes\r\n");
-    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
     EXPECT_EQ(h.door.input.inputLine, "yes");
     h.callerSends("no\r");
-    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
     EXPECT_EQ(h.door.input.inputLine, "no");
 }
 
@@ -78,18 +79,18 @@ TEST(ReadLine, TypeAheadAnswersLaterPromptsWithoutWaiting) {
     DoorHarness h;
     h.startRemote(false);
     h.callerSends("A;B;C\r");
-    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
     EXPECT_EQ(h.door.input.inputLine, "A");
     EXPECT_EQ(h.door.input.typeAhead, "B\rC\r");
     int waits = h.waiter.waits;
     std::size_t sentBefore = h.callerBytes().size();
-    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
     EXPECT_EQ(h.door.input.inputLine, "B");
     EXPECT_EQ(h.callerBytes().substr(sentBefore), "B\r\n");  // echoed as if typed
-    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
     EXPECT_EQ(h.door.input.inputLine, "C");
     EXPECT_EQ(h.waiter.waits, waits);
-    EXPECT_EQ(h.call(console::ReadLine), -1);  // the keyboard again
+    EXPECT_EQ(h.call(console::ReadLine), CallResult::StillWaiting());  // the keyboard again
 }
 
 TEST(ReadLine, SemicolonsMakeEmptyAnswers) {
@@ -102,7 +103,7 @@ TEST(ReadLine, SemicolonsMakeEmptyAnswers) {
         h.startLocal();
         h.keys(c.typed);
         for (const std::string& expected : c.answers) {
-            ASSERT_EQ(h.call(console::ReadLine), kReturned) << c.typed;
+            ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned()) << c.typed;
             EXPECT_EQ(h.door.input.inputLine, expected) << c.typed;
         }
         EXPECT_TRUE(h.door.input.typeAhead.empty());
@@ -114,7 +115,7 @@ TEST(ReadLine, CharactersPastThe255thAreEchoedButNotStored) {
     h.startRemote(false);
     std::string typed = std::string(255, 'a') + "XYZ" + "\b" + "\r";
     h.keys(typed);
-    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
     EXPECT_EQ(h.door.input.inputLine, std::string(254, 'a'));
     EXPECT_EQ(h.callerBytes(), std::string(255, 'a') + "XYZ" + "\b \b" + "\r\n");
 }
@@ -124,7 +125,7 @@ TEST(ReadLine, PromptTextIsShownBeforeTheCursorOnBothSides) {
     h.startRemote(true);
     h.door.output.outputText = ">>";
     h.keys("q\r");
-    ASSERT_EQ(h.call(console::ReadLine), kReturned);
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
     EXPECT_EQ(h.callerBytes(), ">>q\r\n");
     EXPECT_EQ(h.rowTrimmed(1), ">>q");
     EXPECT_EQ(h.door.screen.row(), 2);
@@ -136,7 +137,7 @@ TEST(ReadLine, InactivityEndsARemoteCallFiveMinutesAfterThePrompt) {
     h.keys("abc").advance(150).keys("d").advance(150);  // typing does not move the deadline
     h.then([] {});
     h.advance(1);
-    EXPECT_EQ(h.call(console::ReadLine), 0);
+    EXPECT_EQ(h.call(console::ReadLine), core::CallEnding::Inactive);
     const std::string notice = "No input in 5 minutes! You will now be returned to the BBS.";
     EXPECT_NE(h.screenText().find(notice), std::string::npos);
     std::string sent = h.callerBytes();
@@ -148,14 +149,14 @@ TEST(ReadLine, ExactlyFiveMinutesIsStillInTime) {
     DoorHarness h;
     h.startRemote(false);
     h.advance(300).keys("\r");
-    EXPECT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.call(console::ReadLine), CallResult::Returned());
 }
 
 TEST(ReadLine, LocalCallNeverTimesOut) {
     DoorHarness h;
     h.startLocal();
     h.advance(3600).advance(3600).keys("ok\r");
-    EXPECT_EQ(h.call(console::ReadLine), kReturned);
+    EXPECT_EQ(h.call(console::ReadLine), CallResult::Returned());
     EXPECT_EQ(h.door.input.inputLine, "ok");
 }
 
@@ -163,7 +164,7 @@ TEST(ReadLine, WaitingWakesForTheDeadlineAndNotMoreOften) {
     DoorHarness h;
     h.startRemote(false);
     h.then([] {});
-    EXPECT_EQ(h.call(console::ReadLine), -1);
+    EXPECT_EQ(h.call(console::ReadLine), CallResult::StillWaiting());
     EXPECT_GE(h.waiter.lastTimeoutMs, 1000);  // never a busy poll
     EXPECT_LE(h.waiter.lastTimeoutMs, 301000);
 }
@@ -172,7 +173,7 @@ TEST(ReadLine, HangUpWhileWaitingShowsTheCarrierScreen) {
     DoorHarness h;
     h.startRemote(false);
     h.hangUp().then([] {});
-    EXPECT_EQ(h.call(console::ReadLine), 0);
+    EXPECT_EQ(h.call(console::ReadLine), core::CallEnding::CarrierLost);
     // "Carrier Dropped - Returning to Home Board": 41 characters, from column floor((51 - 10) / 2) = 20.
     EXPECT_EQ(h.rowTrimmed(5), std::string(19, ' ') + "Carrier Dropped - Returning to Home Board");
     EXPECT_EQ(h.door.screen.cell(5, 20).foreground, 12);
@@ -185,7 +186,7 @@ TEST(Prompts, ContinueOrQuitLeavesTheAnswerOnThePromptLine) {
     h.startLocal();
     h.keys("q\r");
     bool quit = false;
-    ASSERT_EQ(h.call([&](core::Door& d) { quit = console::ContinueOrQuit(d); }), kReturned);
+    ASSERT_EQ(h.call([&](core::Door& d) { quit = console::ContinueOrQuit(d); }), CallResult::Returned());
     EXPECT_EQ(h.rowTrimmed(1), "       --> Press [ENTER] to Continue or <Q> to quit <--q");
     EXPECT_TRUE(quit);
 }
@@ -194,7 +195,7 @@ TEST(Prompts, PressEnterToContinueTakesAnyLineOnTheLineBelow) {
     DoorHarness h;
     h.startRemote(true);
     h.keys("whatever\r");
-    ASSERT_EQ(h.call(console::PressEnterToContinue), kReturned);
+    ASSERT_EQ(h.call(console::PressEnterToContinue), CallResult::Returned());
     EXPECT_EQ(h.rowTrimmed(1), "                       --> Press [ENTER] to continue <--");
     EXPECT_EQ(h.rowTrimmed(2), "whatever");
     EXPECT_EQ(h.door.output.linesSincePause, 0);

@@ -79,7 +79,7 @@ pid_t PidOfAProcessThatIsGone() {
 TEST(ExportBulletins, EmptyDirectoryGivesTheHeadersAlone) {
     DoorHarness h;
     h.keys("\rq\r");
-    EXPECT_EQ(h.run("LOCAL"), 0);
+    EXPECT_EQ(h.run("LOCAL"), core::CallEnding::Quit);
     EXPECT_EQ(h.directory.read("NORVIKA.BBS"), kPlainHeader);
     EXPECT_EQ(h.directory.read("NORVIKA.SCR"), kAnsiHeader);
     EXPECT_TRUE(TemporaryFilesIn(h.directory).empty());
@@ -92,7 +92,7 @@ TEST(ExportBulletins, EntriesAreWrittenAtFullWidth) {
     directory_testing::WriteDirectory(h.directory, {oak, pine});
     h.directory.write("NORVIKA.BBS", std::string(5000, 'o'));  // an old, longer bulletin
     h.keys("\rq\r");
-    EXPECT_EQ(h.run("local"), 0);
+    EXPECT_EQ(h.run("local"), core::CallEnding::Quit);
     std::string plain = h.directory.read("NORVIKA.BBS");
     EXPECT_EQ(plain, kPlainHeader + PlainLines(oak) + PlainLines(pine));
     EXPECT_EQ(h.directory.read("NORVIKA.SCR"), kAnsiHeader + AnsiLines(oak) + AnsiLines(pine));
@@ -116,7 +116,7 @@ TEST(ExportBulletins, RemoteCallWritesTheConfiguredPaths) {
     std::filesystem::create_directory(h.directory.path() / "bulletins");
     std::string config = RemoteCallWithBulletins(h, "bulletins/list.txt", "bulletins/list.ans");
     h.keys("\rq\r");
-    EXPECT_EQ(h.run(config), 0);
+    EXPECT_EQ(h.run(config), core::CallEnding::Quit);
     EXPECT_EQ(h.directory.read("bulletins/list.txt"), kPlainHeader);
     EXPECT_EQ(h.directory.read("bulletins/list.ans"), kAnsiHeader);
     EXPECT_FALSE(h.directory.exists("NORVIKA.BBS"));
@@ -131,7 +131,7 @@ TEST(ExportBulletins, ALinkedBulletinIsRewrittenWhereItPointsWithItsPermissionsK
                                                               fs::perms::group_read);
     fs::create_symlink("text/list.txt", h.directory.path() / "NORVIKA.BBS");
     h.keys("\rq\r");
-    EXPECT_EQ(h.run("LOCAL"), 0);
+    EXPECT_EQ(h.run("LOCAL"), core::CallEnding::Quit);
     EXPECT_TRUE(fs::is_symlink(h.directory.path() / "NORVIKA.BBS"));
     EXPECT_EQ(h.directory.read("text/list.txt"), kPlainHeader);
     EXPECT_EQ(fs::status(h.directory.path() / "text/list.txt").permissions(),
@@ -144,14 +144,14 @@ TEST(ExportBulletins, DevicesAndPipesAreWrittenInPlaceAndOnePathForBothHoldsTheA
     DoorHarness h;
     std::string config = RemoteCallWithBulletins(h, "/dev/null", "both.txt");
     h.keys("\rq\r");
-    EXPECT_EQ(h.run(config), 0);
+    EXPECT_EQ(h.run(config), core::CallEnding::Quit);
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_EQ(h.directory.read("both.txt"), kAnsiHeader);
 
     DoorHarness same;
     config = RemoteCallWithBulletins(same, "both.txt", "both.txt");
     same.keys("\rq\r");
-    EXPECT_EQ(same.run(config), 0);
+    EXPECT_EQ(same.run(config), core::CallEnding::Quit);
     EXPECT_EQ(same.directory.read("both.txt"), kAnsiHeader);  // the ANSI one goes in place last
     EXPECT_TRUE(TemporaryFilesIn(same.directory).empty());
 }
@@ -195,7 +195,7 @@ TEST(ExportBulletins, FailedExportKeepsEveryFileAsItWas) {
         std::string config = RemoteCallWithBulletins(h, c.plain, c.ansi);
         const auto before = FilesBesidesTheLog(h.directory);
         h.keys("\rq\r");
-        EXPECT_EQ(h.run(config), 1) << where;
+        EXPECT_EQ(h.run(config), core::CallEnding::RunTimeError) << where;
         EXPECT_NE(h.directory.read("door.ERR").find("ERROR " + std::to_string(c.number) + " "), std::string::npos)
             << where << ": " << h.directory.read("door.ERR");
         EXPECT_EQ(FilesBesidesTheLog(h.directory), before) << where;
@@ -222,7 +222,7 @@ TEST(ExportBulletins, TemporaryFilesOfADoorThatIsGoneAreRemovedAndNoOthers) {
     for (const std::string& name : left) h.directory.write(name, "half a bulletin");
     for (const std::string& name : others) h.directory.write(name, "someone's");
     h.keys("\rq\r");
-    EXPECT_EQ(h.run(config), 0);
+    EXPECT_EQ(h.run(config), core::CallEnding::Quit);
     EXPECT_EQ(h.directory.read("NORVIKA.BBS"), kPlainHeader);
     EXPECT_EQ(h.directory.read("text/list.ans"), kAnsiHeader);
     for (const std::string& name : left) EXPECT_FALSE(h.directory.exists(name)) << name;

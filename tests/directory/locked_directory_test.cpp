@@ -16,6 +16,7 @@ namespace {
 
 using directory_testing::Board;
 using directory_testing::NumberedBoard;
+using testing_support::CallResult;
 using testing_support::DoorHarness;
 
 // An exclusive lock taken through an open of its own, as another program takes it.
@@ -105,7 +106,7 @@ TEST(LockedDirectory, EveryStepWaitsInShortTurnsUntilTheLockComesTheCallEndsOrTh
                 });
                 break;
             }
-            std::optional<int> status = h.run(commandTail);
+            CallResult result = h.run(commandTail);
 
             EXPECT_GT(turnMs, 0);
             EXPECT_LE(turnMs, 200) << "a turn of the wait is short";
@@ -116,7 +117,8 @@ TEST(LockedDirectory, EveryStepWaitsInShortTurnsUntilTheLockComesTheCallEndsOrTh
                 break;
             case Ending::CarrierDrops:
             case Ending::HostEnds:
-                EXPECT_EQ(status, 0);
+                EXPECT_EQ(result, c.ending == Ending::CarrierDrops ? core::CallEnding::CarrierLost
+                                                                   : core::CallEnding::EndRequested);
                 EXPECT_FALSE(step.done(h)) << h.screenText();
                 EXPECT_EQ(Shows(h, "Carrier Dropped - Returning to Home Board"), c.ending == Ending::CarrierDrops)
                     << h.screenText();
@@ -124,7 +126,7 @@ TEST(LockedDirectory, EveryStepWaitsInShortTurnsUntilTheLockComesTheCallEndsOrTh
                 break;
             case Ending::ThirtySecondsPass:
                 EXPECT_TRUE(stillWaitingAtThirty);
-                EXPECT_EQ(status, 1);
+                EXPECT_EQ(result, core::CallEnding::RunTimeError);
                 EXPECT_FALSE(step.done(h)) << h.screenText();
                 EXPECT_TRUE(Shows(h, "Permission denied")) << h.screenText();
                 EXPECT_EQ(h.directory.read("door.ERR"), "Norvika Door ERROR 70 at line 9 on 03-14-1991 at 12:00:31\r\n");

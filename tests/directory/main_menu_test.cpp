@@ -11,6 +11,7 @@ using directory::Repeat;
 using directory_testing::Look;
 using directory_testing::LookOfRow;
 using testing_support::DoorHarness;
+using testing_support::CallResult;
 
 const std::string H(1, '\xC4');
 const std::string V(1, '\xB3');
@@ -26,7 +27,7 @@ std::string MenuShown(DoorHarness& h, const std::string& answer) {
 TEST(MainMenu, BoxIsDrawnInItsColoursAndColumns) {
     DoorHarness h;
     h.keys("\r");
-    EXPECT_FALSE(h.run("LOCAL").has_value());
+    EXPECT_EQ(h.run("LOCAL"), CallResult::StillWaiting());
 
     for (int r = 1; r <= 5; ++r) EXPECT_EQ(h.rowTrimmed(r), "") << r;
     EXPECT_EQ(LookOfRow(h, 6), Look({{Blanks(23) + "\xDA" + H, 'R'},
@@ -84,7 +85,7 @@ TEST(MainMenu, QuitEndsTheCallNormally) {
     for (const std::string answer : {"q", "Q"}) {
         DoorHarness h;
         h.keys("\r" + answer + "\r");
-        EXPECT_EQ(h.run("LOCAL"), 0) << answer;
+        EXPECT_EQ(h.run("LOCAL"), core::CallEnding::Quit) << answer;
         EXPECT_TRUE(h.directory.exists("NORVIKA.BBS")) << answer;
     }
 }

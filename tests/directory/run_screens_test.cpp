@@ -9,6 +9,7 @@
 namespace {
 
 using testing_support::DoorHarness;
+using testing_support::CallResult;
 
 int OpenDescriptors() {
     int count = 0;
@@ -38,7 +39,7 @@ TEST(RunScreens, ThousandsOfRoundsUseTheSameStackAndDescriptors) {
         h.keys("v\r\rs\rb\rboard\r\r\rq\ra\rn\r");
     }
     h.then([&] { stackAtMenu.insert(__builtin_frame_address(0)); });
-    EXPECT_FALSE(h.run("LOCAL").has_value());
+    EXPECT_EQ(h.run("LOCAL"), CallResult::StillWaiting());
     EXPECT_EQ(stackAtMenu.size(), 1u) << "the stack moved between rounds";
     EXPECT_EQ(descriptorsAtMenu.size(), 1u) << "descriptors leaked between rounds";
     EXPECT_EQ(lastMenuPrompt, "     Enter Choice >>>");

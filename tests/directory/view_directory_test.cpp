@@ -133,7 +133,7 @@ TEST(ViewDirectory, HangingUpInTheListingClosesTheFile) {
     DoorHarness h;
     directory_testing::WriteDirectory(h.directory, NumberedBoards(5));
     h.keys("\rv\r").hangUp();
-    EXPECT_EQ(h.run(h.remoteCall()), 0);
+    EXPECT_EQ(h.run(h.remoteCall()), core::CallEnding::CarrierLost);
     EXPECT_NE(h.screenText().find("Carrier Dropped"), std::string::npos);
     EXPECT_FALSE(directory_testing::DirectoryFileIsOpen(h.directory));
 }

@@ -17,9 +17,10 @@
 
 namespace {
 
+using testing_support::CallResult;
 using testing_support::DoorHarness;
 
-int Fail(DoorHarness& h, int number, int location = 9) {
+CallResult Fail(DoorHarness& h, int number, int location = 9) {
     return h.call([&](core::Door& d) { failure::HandleRunTimeError(d, number, location); });
 }
 
@@ -33,7 +34,7 @@ TEST(ErrorLog, AppendedAfterExistingLinesWhichStayAsTheyAre) {
     h.startLocal();
     h.directory.write("door.ERR", "old line\r\n");
     h.clock.set(21, 7, 45);
-    EXPECT_EQ(Fail(h, 70), 1);
+    EXPECT_EQ(Fail(h, 70), core::CallEnding::RunTimeError);
     EXPECT_EQ(h.directory.read("door.ERR"), "old line\r\nNorvika Door ERROR 70 at line 9 on 03-14-1991 at 21:07:45\r\n");
 }
 
@@ -88,7 +89,7 @@ TEST(ErrorLog, AFullDiskLeavesNoEmptyLog) {
     if (!disk.mounted())
         GTEST_SKIP() << "a full disk needs a tmpfs of its own, and mounting one failed: " << disk.failure();
     disk.fill();
-    EXPECT_EQ(Fail(h, 53), 1);
+    EXPECT_EQ(Fail(h, 53), core::CallEnding::RunTimeError);
     EXPECT_EQ(disk.files(), std::vector<std::string>{"filler"});
     EXPECT_NE(h.screenText().find("Closing Norvika Door"), std::string::npos);
 }
@@ -104,7 +105,7 @@ TEST_P(KnownFailures, ShowTheirMessageOnBothSidesThenCloseTheDoor) {
     const KnownCase& c = GetParam();
     DoorHarness h;
     h.startRemote(false);
-    EXPECT_EQ(Fail(h, c.number), 1);
+    EXPECT_EQ(Fail(h, c.number), core::CallEnding::RunTimeError);
     EXPECT_EQ(h.screenText().substr(0, h.screenText().find("\n\n\n\n")),
               c.message + "\n\n\nClosing Norvika Door\nNow Returning to BBS");
     EXPECT_EQ(h.callerBytes(), c.message + "\r\n\r\nClosing Norvika Door\r\nNow Returning to BBS\r\n");
@@ -119,7 +120,7 @@ TEST(UnknownFailures, ShowThePendingTextTwiceOnTheConsoleAndOnceToTheCaller) {
         DoorHarness h;
         h.startRemote(false);
         h.door.output.outputText = "half";
-        EXPECT_EQ(Fail(h, number), 1);
+        EXPECT_EQ(Fail(h, number), core::CallEnding::RunTimeError);
         EXPECT_EQ(h.screenText().substr(0, h.screenText().find("\n\n\n\n")),
                   "half\nhalf\nClosing Norvika Door\nNow Returning to BBS");
         EXPECT_EQ(h.callerBytes(), "half\r\nClosing Norvika Door\r\nNow Returning to BBS\r\n");
@@ -131,7 +132,7 @@ TEST(Handler, TimeUpDoesNotEndTheCallBeforeTheLogLine) {
     DoorHarness h;
     h.startRemote(false, "1");
     h.clock.advance(120);
-    EXPECT_EQ(Fail(h, 53), 1);
+    EXPECT_EQ(Fail(h, 53), core::CallEnding::RunTimeError);
     EXPECT_NE(h.directory.read("door.ERR").find("ERROR 53"), std::string::npos);
 }
 
@@ -148,7 +149,7 @@ TEST(Handler, AFailingLineInsideTheHandlerIsSkipped) {
     DoorHarness h;
     h.startRemote(false);
     h.door.callerChannel = std::make_unique<BrokenLine>();
-    EXPECT_EQ(Fail(h, 57), 1);
+    EXPECT_EQ(Fail(h, 57), core::CallEnding::RunTimeError);
     EXPECT_NE(h.directory.read("door.ERR").find("ERROR 57 at line 9"), std::string::npos);
     EXPECT_NE(h.screenText().find("Now Returning to BBS"), std::string::npos);
 }
@@ -157,7 +158,7 @@ TEST(Handler, AHotKeyPressedMeanwhileWaitsTillTheLogLineIsWritten) {
     DoorHarness h;
     h.startLocal();
     h.console.press(platform::SpecialKey::Function(10));
-    EXPECT_EQ(Fail(h, 53), 1);
+    EXPECT_EQ(Fail(h, 53), core::CallEnding::RunTimeError);
     EXPECT_NE(h.directory.read("door.ERR").find("ERROR 53"), std::string::npos);
     EXPECT_NE(h.screenText().find("File not found"), std::string::npos);
     EXPECT_EQ(h.screenText().find("requested"), std::string::npos);
@@ -167,7 +168,7 @@ TEST(Handler, AnUnwritableLogStillClosesTheDoor) {
     DoorHarness h;
     h.startLocal();
     std::filesystem::create_directory(h.directory.path() / "door.ERR");
-    EXPECT_EQ(Fail(h, 53), 1);
+    EXPECT_EQ(Fail(h, 53), core::CallEnding::RunTimeError);
     EXPECT_NE(h.screenText().find("Closing Norvika Door"), std::string::npos);
 }
 
@@ -181,7 +182,7 @@ TEST(SystemLog, GetsWhatFailedOnWhichPathAndWhyWhileDoorErrKeepsItsLine) {
     DoorHarness h;
     h.clock.set(21, 7, 45);
     h.directory.write("door.cfg", "Home\r\n\r\n\r\nnowhere/DOOR.SYS\r\nGAP\r\np\r\na\r\nNONE\r\n");
-    EXPECT_EQ(h.run("door.cfg"), 1);
+    EXPECT_EQ(h.run("door.cfg"), core::CallEnding::RunTimeError);
     EXPECT_EQ(h.directory.read("door.ERR"), "Norvika Door ERROR 53 at line 2 on 03-14-1991 at 21:07:45\r\n");
     ASSERT_EQ(h.log.lines.size(), 1u);
     EXPECT_EQ(h.log.lines[0], "ERROR 53 at line 2 (File not found): open nowhere/DOOR.SYS: No such file or directory");

@@ -98,7 +98,7 @@ TEST(DropFile, WildcatRateCodeOutOfRangeIsErrorThirtyNine) {
         DoorHarness h;
         h.directory.write("door.cfg", "Home\n\n\ndrop.txt\nWILDCAT\np\na\nNONE\n");
         h.directory.write("drop.txt", DropFile({{2, code}, {5, "30"}, {28, "REMOTE"}, {29, "COM1"}}, 31));
-        EXPECT_EQ(h.run("door.cfg"), 1) << code;
+        EXPECT_EQ(h.run("door.cfg"), core::CallEnding::RunTimeError) << code;
         EXPECT_EQ(h.directory.read("door.ERR"), "Norvika Door ERROR 39 at line 2 on 03-14-1991 at 12:00:00\r\n");
         EXPECT_EQ(h.lines.record->portText, "");
     }
@@ -107,7 +107,7 @@ TEST(DropFile, WildcatRateCodeOutOfRangeIsErrorThirtyNine) {
 TEST(DropFile, MissingFileIsFileNotFoundAndOpensNoPort) {
     DoorHarness h;
     h.directory.write("door.cfg", "Home\n\n\nnowhere.sys\nGAP\np\na\nNONE\n");
-    EXPECT_EQ(h.run("door.cfg"), 1);
+    EXPECT_EQ(h.run("door.cfg"), core::CallEnding::RunTimeError);
     EXPECT_NE(h.screenText().find("File not found"), std::string::npos);
     EXPECT_EQ(h.directory.read("door.ERR"), "Norvika Door ERROR 53 at line 2 on 03-14-1991 at 12:00:00\r\n");
     EXPECT_EQ(h.lines.record->portText, "");
@@ -117,7 +117,7 @@ TEST(DropFile, ARefusedPortIsARunTimeErrorAtLocationTwo) {
     DoorHarness h;
     h.remoteCall();
     h.lines.failWith = EBUSY;  // the device is there but taken: 68
-    EXPECT_EQ(h.run("door.cfg"), 1);
+    EXPECT_EQ(h.run("door.cfg"), core::CallEnding::RunTimeError);
     EXPECT_EQ(h.directory.read("door.ERR"), "Norvika Door ERROR 68 at line 2 on 03-14-1991 at 12:00:00\r\n");
 }
 
@@ -181,7 +181,7 @@ TEST(DropFile, RealHostFilesAreRead) {
         h.directory.write("door.cfg", "Home\n\n\ncallinfo.bbs\nWILDCAT\np\na\nNONE\n");
         h.directory.write("callinfo.bbs", callInfo);
         // Its line 29 is not a port name: the port-open text "1:9600,..." is refused as bad settings.
-        EXPECT_EQ(h.run("door.cfg"), 1);
+        EXPECT_EQ(h.run("door.cfg"), core::CallEnding::RunTimeError);
         EXPECT_EQ(h.door.state.userName, "Test Caller");
         EXPECT_EQ(h.door.state.baudText, "9600");
         EXPECT_EQ(h.lines.record->portText, "");

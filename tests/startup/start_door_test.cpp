@@ -9,6 +9,7 @@
 namespace {
 
 using testing_support::DoorHarness;
+using testing_support::CallResult;
 
 TEST(CommandLine, TailJoinsArgumentsWithOneBlankAndDropsLeadingBlanks) {
     const char* argv[] = {"norvika-door", "  my", "door.cfg"};
@@ -19,7 +20,7 @@ TEST(CommandLine, TailJoinsArgumentsWithOneBlankAndDropsLeadingBlanks) {
 
 TEST(CommandLine, EmptyTailSaysSoAndTouchesNothing) {
     DoorHarness h;
-    EXPECT_EQ(h.run(""), 2);
+    EXPECT_EQ(h.run(""), core::CallEnding::NoConfiguration);
     EXPECT_EQ(h.rowTrimmed(1), "NO CONFIGURATION FILE GIVEN");
     EXPECT_TRUE(std::filesystem::is_empty(h.directory.path()));
     EXPECT_FALSE(h.door.failure.armed);
@@ -28,7 +29,7 @@ TEST(CommandLine, EmptyTailSaysSoAndTouchesNothing) {
 TEST(CommandLine, LocalInAnyCaseIsALocalCallWithItsDefaults) {
     for (std::string tail : {"LOCAL", "local", "LoCaL"}) {
         DoorHarness h;
-        EXPECT_FALSE(h.run(tail).has_value());
+        EXPECT_EQ(h.run(tail), CallResult::StillWaiting());
         const auto& s = h.door.state;
         EXPECT_TRUE(s.isLocal);
         EXPECT_EQ(s.commandArg, "LOCAL");
@@ -47,7 +48,7 @@ TEST(ConfigurationFile, EightLinesAreReadWholeAndTheRestIgnored) {
     DoorHarness h;
     h.directory.write("door.cfg", "  Board One  \nanything\n\nDOOR.SYS\nGAP\nplain.txt\nansi.txt\n 9600 \nextra\nmore\n");
     h.directory.write("DOOR.SYS", "COM0:\n" + std::string(17, '\n') + "30\n");
-    EXPECT_FALSE(h.run("door.cfg").has_value());
+    EXPECT_EQ(h.run("door.cfg"), CallResult::StillWaiting());
     const auto& s = h.door.state;
     EXPECT_EQ(s.returnToName, "  Board One  ");
     EXPECT_EQ(s.dropFilePath, "DOOR.SYS");
@@ -62,7 +63,7 @@ TEST(ConfigurationFile, PathIsOpenedExactlyAsTyped) {
     DoorHarness h;
     h.directory.write("Door.Cfg", "B\n\n\nDOOR.SYS\nGAP\np\na\nNONE\n");
     h.directory.write("DOOR.SYS", "COM0:\n");
-    EXPECT_EQ(h.run("door.cfg"), 1);  // no such file: names are case-sensitive
+    EXPECT_EQ(h.run("door.cfg"), core::CallEnding::RunTimeError);  // no such file: names are case-sensitive
     EXPECT_NE(h.directory.read("door.ERR").find("ERROR 53 at line 2"), std::string::npos);
 }
 
@@ -76,7 +77,7 @@ TEST(ConfigurationFile, ShortOrMissingFileIsARunTimeErrorAtLocationTwo) {
                           Case{"", 62, nullptr}}) {
         DoorHarness h;
         if (c.content) h.directory.write("door.cfg", c.content);
-        EXPECT_EQ(h.run("door.cfg"), 1);
+        EXPECT_EQ(h.run("door.cfg"), core::CallEnding::RunTimeError);
         std::string log = h.directory.read("door.ERR");
         EXPECT_EQ(log, "Norvika Door ERROR " + std::to_string(c.number) + " at line 2 on 03-14-1991 at 12:00:00\r\n");
         if (c.message) {

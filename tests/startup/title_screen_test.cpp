@@ -7,10 +7,11 @@
 namespace {
 
 using testing_support::DoorHarness;
+using testing_support::CallResult;
 
 TEST(TitleScreen, LocalCallShowsBannerClockFigureAndPrompt) {
     DoorHarness h;
-    EXPECT_FALSE(h.run("LOCAL").has_value());  // waiting at the prompt
+    EXPECT_EQ(h.run("LOCAL"), CallResult::StillWaiting());  // waiting at the prompt
 
     const auto& screen = h.door.screen;
     EXPECT_EQ(h.rowTrimmed(1), "");

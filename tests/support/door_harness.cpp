@@ -1,17 +1,7 @@
 #include "support/door_harness.h"
 
-#include "startup/port_open_text.h"
-
-#include <unistd.h>
-
-#include <atomic>
-#include <fstream>
-#include <sstream>
-
 #include "console/call_clock.h"
-#include "console/console_colour.h"
 #include "startup/start_door.h"
-#include "sysop/arm_hot_keys.h"
 
 namespace testing_support {
 namespace fs = std::filesystem;
@@ -51,62 +41,34 @@ DoorHarness& DoorHarness::then(Step step) {
     return *this;
 }
 
-std::optional<int> DoorHarness::run(const std::string& commandTail) {
+CallResult DoorHarness::run(const std::string& commandTail) {
     try {
-        return startup::RunDoor(door, commandTail);
+        return CallResult::Ended(startup::RunDoor(door, commandTail));
     } catch (const ScriptExhausted&) {
-        return std::nullopt;
+        return CallResult::StillWaiting();
     }
 }
 
-namespace {
-
-void SetControlTexts(core::DoorState& s) {
-    s.crText = "\r";
-    s.lfText = "\n";
-    s.consoleEraseText = "\x1d \x1d";
-    s.callerEraseText = "\b \b";
-    s.programName = "Norvika Door";
-    s.programVersion = "3.20";
+void PrintTo(const CallResult& result, std::ostream* out) {
+    static const char* const kEndings[] = {"Quit",         "SentBack",     "CarrierLost",  "Inactive",
+                                           "TimeUp",       "EndRequested", "RunTimeError", "NoConfiguration"};
+    switch (result.how) {
+    case CallResult::How::Returned: *out << "returned"; break;
+    case CallResult::How::StillWaiting: *out << "still waiting"; break;
+    case CallResult::How::Ended: *out << "ended: " << kEndings[static_cast<int>(result.ending)]; break;
+    }
 }
 
-}  // namespace
-
+// The call is set up by start-up itself, as for a real call, up to its time limit.
 void DoorHarness::startLocal(const std::string& minutes) {
-    auto& s = door.state;
-    s.commandArg = "LOCAL";
-    s.isLocal = true;
-    s.hostBbsType = "WILDCAT";
-    s.userName = "Sysop";
-    s.baudText = "Local";
-    s.minutesLeftText = minutes;
-    s.dropFileLines[5] = minutes;
-    s.returnToName = "DOS";
-    SetControlTexts(s);
-    door.failure.armed = true;
-    sysop::ArmHotKeys(door);
+    startup::SetUpCall(door, "LOCAL");
+    door.state.minutesLeftText = minutes;
+    door.state.dropFileLines[5] = minutes;
     console::StartTimeLimit(door);
 }
 
 void DoorHarness::startRemote(bool graphics, const std::string& minutes) {
-    auto& s = door.state;
-    s.commandArg = "DOOR.CFG";
-    s.isLocal = false;
-    s.hostBbsType = "GAP";
-    s.userName = "Test Caller";
-    s.baudText = "2400";
-    s.minutesLeftText = minutes;
-    s.returnToName = "Home Board";
-    s.comPortName = "COM1";
-    s.lockedSpeed = "2400";
-    s.modemControlPort = 0x3FC;
-    s.modemStatusPort = 0x3FE;
-    s.sendLineFeeds = true;
-    if (graphics) console::SetAnsiCodes(door);
-    SetControlTexts(s);
-    door.failure.armed = true;
-    door.callerChannel = lines.open(startup::ReadPortOpenText("COM1:2400,N,8,1,CS,DS,CD"));
-    sysop::ArmHotKeys(door);
+    startup::SetUpCall(door, remoteCall(graphics ? "GR" : "NG", minutes));
     console::StartTimeLimit(door);
 }
 

@@ -2,6 +2,7 @@
 // A whole door built around the scripted platform, run in a temporary directory of its own.
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "core/door.h"
@@ -9,6 +10,30 @@
 #include "support/temporary_directory.h"
 
 namespace testing_support {
+
+// How a call, or one routine of it, came out in the harness: the call ended for a reason, the
+// routine returned, or the script ran out while the door still waited.
+struct CallResult {
+    enum class How { Ended, Returned, StillWaiting };
+
+    static CallResult Ended(core::CallEnding ending) { return {How::Ended, ending}; }
+    static CallResult Returned() { return {How::Returned, {}}; }
+    static CallResult StillWaiting() { return {How::StillWaiting, {}}; }
+
+    bool ended() const { return how == How::Ended; }
+    // The program's exit status for a call that ended.
+    int exitStatus() const { return core::ExitStatusFor(ending); }
+    friend bool operator==(const CallResult&, const CallResult&) = default;
+    // A call that ended for this reason.
+    friend bool operator==(const CallResult& result, core::CallEnding ending) {
+        return result.ended() && result.ending == ending;
+    }
+
+    How how;
+    core::CallEnding ending;
+};
+
+void PrintTo(const CallResult& result, std::ostream* out);
 
 // The eight lines of a configuration file, as a test needs them.
 struct Configuration {
@@ -33,23 +58,23 @@ public:
     DoorHarness& hangUp();
     DoorHarness& then(Step step);
 
-    // Runs the door; the exit status, or nothing when the script ran out while it waited.
-    std::optional<int> run(const std::string& commandTail = "LOCAL");
+    // Runs the door from its command tail as the program does.
+    CallResult run(const std::string& commandTail = "LOCAL");
 
-    // A door set up as start-up leaves it, without the title screen, for driving single routines.
+    // A door set up by start-up itself, as for a real call, up to its time limit and without the
+    // title screen, for driving single routines; startRemote writes its configuration and DOOR.SYS.
     void startLocal(const std::string& minutes = "999");
     void startRemote(bool graphics, const std::string& minutes = "999");
-    // Runs one routine of the door: the exit status if the call ended in it, -1 when the script ran
-    // out while it waited, -2 when it returned.
+    // Runs one routine of the door.
     template <typename Routine>
-    int call(Routine routine) {
+    CallResult call(Routine routine) {
         try {
             routine(door);
-            return -2;
+            return CallResult::Returned();
         } catch (const core::CallEnded& ended) {
-            return core::ExitStatusFor(ended.reason);
+            return CallResult::Ended(ended.reason);
         } catch (const ScriptExhausted&) {
-            return -1;
+            return CallResult::StillWaiting();
         }
     }
 

@@ -35,10 +35,11 @@ void FuzzLineInput(std::string_view input) {
         start = end + 1;
     }
     for (int prompt = 0; prompt < 64; ++prompt) {
-        if (h.call(console::ReadLine) != -2) break;
+        std::string answer;
+        if (h.call([&](core::Door& door) { answer = console::ReadLine(door); }) != CallResult::Returned()) break;
         // What a prompt hands back is at most 255 characters, none of them a control character.
-        if (h.door.input.inputLine.size() > 255) std::abort();
-        for (char c : h.door.input.inputLine)
+        if (answer.size() > 255) std::abort();
+        for (char c : answer)
             if (static_cast<unsigned char>(c) < 32) std::abort();
     }
 }
@@ -48,10 +49,10 @@ void FuzzDirectoryFile(std::string_view input) {
     h.directory.write("NORVIKA.DAT", std::string(input));
     // Title, the listing page by page, the three searches (continuing at every hit), the export.
     h.keys("\rv\r\r\r\rs\rb\r\r\r\r\r\r\r\r\r\r\rp\r555\r\r\r\r\r\r\r\r\r\rt\rA\r\r\r\r\r\r\r\r\r\rq\rq\r");
-    std::optional<int> status = h.run("LOCAL");
+    CallResult result = h.run("LOCAL");
     std::string bulletin = h.directory.read("NORVIKA.BBS");
     // The export always ends the call, with both bulletins whole.
-    if (status != 0 || bulletin.size() < 3 || bulletin.compare(bulletin.size() - 2, 2, "\r\n") != 0) std::abort();
+    if (result != core::CallEnding::Quit || bulletin.size() < 3 || bulletin.compare(bulletin.size() - 2, 2, "\r\n") != 0) std::abort();
     if (h.directory.read("NORVIKA.DAT") != input) std::abort();  // reading never changes the file
 }
 

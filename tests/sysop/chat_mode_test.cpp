@@ -13,6 +13,7 @@ namespace {
 using platform::SpecialKey;
 using sysop_scenarios::RowOf;
 using testing_support::DoorHarness;
+using testing_support::CallResult;
 
 const std::string kGreeting = "Hello, TEST CALLER";
 
@@ -26,7 +27,7 @@ std::string SentSinceGreeting(const DoorHarness& h) {
 TEST(ChatMode, AnnouncesTheChatOnBothScreens) {
     DoorHarness h;
     h.press(SpecialKey::Function(7));
-    EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());  // in the chat loop
+    EXPECT_EQ(h.run(h.remoteCall("NG")), CallResult::StillWaiting());  // in the chat loop
     int row = RowOf(h, "[Now in Chat Mode]");
     ASSERT_NE(row, 0) << h.screenText();
     EXPECT_EQ(h.rowTrimmed(row + 1), "Sysop, press ESC to exit.");
@@ -47,7 +48,7 @@ TEST(ChatMode, EscFromEitherSideEndsTheChat) {
         h.press(SpecialKey::Function(7));
         if (fromCaller) h.callerSends("\x1b");
         else h.key("\x1b");
-        EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());  // back at the prompt
+        EXPECT_EQ(h.run(h.remoteCall("NG")), CallResult::StillWaiting());  // back at the prompt
         EXPECT_EQ(SentSinceGreeting(h), "\r\n[Chat Mode Ended]\r\n\r\n\r\n");
     }
 }
@@ -56,7 +57,7 @@ TEST(ChatMode, TextPassesBothWaysEnterGivesCrLfAndBackspaceErases) {
     DoorHarness h;
     h.press(SpecialKey::Function(7)).callerSends("hi\r").keys("ok\r").callerSends("ab\b").keys("\b\b").key(std::string("\0H", 2))
         .callerSends("\x1b");
-    EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
+    EXPECT_EQ(h.run(h.remoteCall("NG")), CallResult::StillWaiting());
 
     EXPECT_EQ(SentSinceGreeting(h), std::string("hi\r\nok\r\nab\b \b\b \b\b \b\0H", 21) + "\r\n[Chat Mode Ended]\r\n\r\n\r\n");
     int row = RowOf(h, kGreeting);
@@ -79,7 +80,7 @@ TEST(ChatMode, ChatTimeIsGivenBackAndTheCallerHas240SecondsAfterIt) {
         .advance(240)
         .then([&] { waitedOnAt240 = true; })
         .advance(1);
-    EXPECT_EQ(h.run(h.remoteCall("NG", "11")), 0);  // ten minutes left at the start
+    EXPECT_EQ(h.run(h.remoteCall("NG", "11")), core::CallEnding::Inactive);  // ten minutes left at the start
 
     EXPECT_EQ(h.door.state.callEndsAt, endsAt + 420);
     EXPECT_EQ(figureAfterChat, " 10 ");
@@ -94,7 +95,7 @@ TEST(ChatMode, HalfTypedAnswerIsDroppedAndItsLastCharacterShownAfterTheChat) {
     h.callerSends("ab").press(SpecialKey::Function(7)).callerSends("\x1b").callerSends("x").then([&] {
         lineAfterChat = h.door.input.inputLine;
     });
-    EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
+    EXPECT_EQ(h.run(h.remoteCall("NG")), CallResult::StillWaiting());
     EXPECT_EQ(lineAfterChat, "x");
     EXPECT_TRUE(h.callerBytes().ends_with("\r\n[Chat Mode Ended]\r\n\r\nb\r\nx"));
 }
@@ -117,7 +118,7 @@ TEST(ChatMode, ItsKeysPressedDuringTheChatStartNoChatInsideIt) {
         SCOPED_TRACE(c.what);
         DoorHarness h;
         h.press(c.first).press(c.during).callerSends("\x1b").callerSends("\x1b");
-        EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());  // back at the prompt
+        EXPECT_EQ(h.run(h.remoteCall("NG")), CallResult::StillWaiting());  // back at the prompt
         std::vector<std::string> marks;
         const std::string& sent = h.callerBytes();
         for (std::size_t at = 0; (at = sent.find("[", at)) != std::string::npos; ++at) {
@@ -138,14 +139,14 @@ TEST(ChatMode, FunctionKeysThatAreNoHotKeysPassAsPcKeys) {
         .press(SpecialKey::Function(11))
         .press(SpecialKey::Function(12))
         .callerSends("\x1b");
-    EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
+    EXPECT_EQ(h.run(h.remoteCall("NG")), CallResult::StillWaiting());
     EXPECT_EQ(SentSinceGreeting(h), std::string("\0;\0=\0\x85\0\x86", 8) + "\r\n[Chat Mode Ended]\r\n\r\n\r\n");
 }
 
 TEST(ChatMode, F10DuringTheChatEndsTheCall) {
     DoorHarness h;
     h.press(SpecialKey::Function(7)).press(SpecialKey::Function(10));
-    EXPECT_EQ(h.run(h.remoteCall("NG")), 0);
+    EXPECT_EQ(h.run(h.remoteCall("NG")), core::CallEnding::SentBack);
     EXPECT_NE(RowOf(h, std::string(13, ' ') + "Sysop has requested that you return to Home Board . . ."), 0);
     EXPECT_NE(RowOf(h, "Now Returning to BBS"), 0);
     EXPECT_EQ(h.callerBytes().find("[Chat Mode Ended]"), std::string::npos);

@@ -10,12 +10,13 @@ namespace {
 
 using platform::SpecialKey;
 using testing_support::DoorHarness;
+using testing_support::CallResult;
 
 TEST(KeyCheckpoint, KeyPressedDuringOutputActsBeforeTheNextPiece) {
     DoorHarness h;
     h.console.press(SpecialKey::Function(2));  // pressed while the title screen is on its way
     h.keys("x");
-    EXPECT_FALSE(h.run(h.remoteCall("GR")).has_value());
+    EXPECT_EQ(h.run(h.remoteCall("GR")), CallResult::StillWaiting());
     const std::string& sent = h.callerBytes();
     std::size_t finished = sent.find("Sysop has finished.");
     ASSERT_NE(finished, std::string::npos);
@@ -34,7 +35,7 @@ TEST(KeyCheckpoint, SecondPressOfTheHeldKeyActsAsSoonAsItsHandlerReturns) {
         h.console.press(SpecialKey::Alt('d'));
         h.console.keys.push_back("z");  // waiting to be read after the key's handler
     });
-    EXPECT_FALSE(h.run("LOCAL").has_value());
+    EXPECT_EQ(h.run("LOCAL"), CallResult::StillWaiting());
     EXPECT_EQ(h.shell.runs, 2);
     EXPECT_EQ(typedBeforeSecondShell, "");
     EXPECT_EQ(h.door.input.inputLine, "z");
@@ -44,7 +45,7 @@ TEST(KeyCheckpoint, OtherKeysActAtTheHandlersOwnCheckpoints) {
     DoorHarness h;
     h.shell.during = [&] { h.console.press(SpecialKey::Function(10)); };
     h.press(SpecialKey::Alt('d'));
-    EXPECT_EQ(h.run("LOCAL"), 0);
+    EXPECT_EQ(h.run("LOCAL"), core::CallEnding::SentBack);
     EXPECT_NE(h.screenText().find("Sysop has requested that you return to DOS . . ."), std::string::npos);
     EXPECT_EQ(h.screenText().find("Sysop has returned from DOS"), std::string::npos);
 }
@@ -52,7 +53,7 @@ TEST(KeyCheckpoint, OtherKeysActAtTheHandlersOwnCheckpoints) {
 TEST(KeyCheckpoint, KeysPressedWhileTheStatisticsWaitActAfterThem) {
     DoorHarness h;
     h.press(SpecialKey::Function(2)).press(SpecialKey::Function(10)).keys("x");
-    EXPECT_EQ(h.run(h.remoteCall("NG")), 0);
+    EXPECT_EQ(h.run(h.remoteCall("NG")), core::CallEnding::SentBack);
     const std::string& sent = h.callerBytes();
     std::size_t finished = sent.find("Sysop has finished.");
     ASSERT_NE(finished, std::string::npos);
@@ -63,7 +64,7 @@ TEST(KeyCheckpoint, HeadlessConsoleHasNoHotKeys) {
     DoorHarness h;
     h.console.isHeadless = true;
     h.console.press(SpecialKey::Function(10));
-    EXPECT_FALSE(h.run("LOCAL").has_value());
+    EXPECT_EQ(h.run("LOCAL"), CallResult::StillWaiting());
     EXPECT_EQ(h.screenText().find("requested"), std::string::npos);
 }
 
@@ -71,7 +72,7 @@ TEST(KeyCheckpoint, CallersBytesNeverPressAHotKey) {
     DoorHarness h;
     using namespace std::string_literals;
     h.callerSends("\x1b" "d\x1b" "D\x1b[21~\x1bOQ\x1b[18~\x1b[12~\0\x44"s);  // Meta-d, Meta-D, F10, F2, F7, PC F10
-    EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
+    EXPECT_EQ(h.run(h.remoteCall("NG")), CallResult::StillWaiting());
     EXPECT_EQ(h.shell.runs, 0);
     EXPECT_EQ(h.callerBytes().find("Please wait while"), std::string::npos);
     EXPECT_EQ(h.callerBytes().find("Chat Mode"), std::string::npos);
@@ -82,7 +83,7 @@ TEST(KeyCheckpoint, TheHostsTerminationEndsTheCallAtTheNextCheckpointWithoutGood
     for (bool remote : {false, true}) {
         DoorHarness h;
         h.then([&] { h.waiter.termination = true; });
-        EXPECT_EQ(h.run(remote ? h.remoteCall("NG") : "LOCAL"), 0);
+        EXPECT_EQ(h.run(remote ? h.remoteCall("NG") : "LOCAL"), core::CallEnding::EndRequested);
         EXPECT_EQ(h.screenText().find("Closing"), std::string::npos);
         if (remote) {
             EXPECT_TRUE(h.lines.record->closed);
@@ -93,7 +94,7 @@ TEST(KeyCheckpoint, TheHostsTerminationEndsTheCallAtTheNextCheckpointWithoutGood
 TEST(KeyCheckpoint, AHangUpEndsALocalCallWhoseTerminalHasGone) {
     DoorHarness h;
     h.then([&] { h.waiter.hangUp = true; });
-    EXPECT_EQ(h.run("LOCAL"), 0);
+    EXPECT_EQ(h.run("LOCAL"), core::CallEnding::EndRequested);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using testing_support::DoorHarness;
 TEST(ReturnToBbs, F10WhileTheCallerTypesEndsTheCallAtOnce) {
     DoorHarness h;
     h.callerSends("ab").press(SpecialKey::Function(10));
-    EXPECT_EQ(h.run(h.remoteCall("NG")), 0);
+    EXPECT_EQ(h.run(h.remoteCall("NG")), core::CallEnding::SentBack);
 
     const std::string request = std::string(13, ' ') + "Sysop has requested that you return to Home Board . . .";
     int row = RowOf(h, request);
@@ -50,7 +50,7 @@ TEST(ReturnToBbs, RequestIsCentredForTheBoardsName) {
         SCOPED_TRACE(c.board);
         DoorHarness h;
         h.press(SpecialKey::Function(10));
-        EXPECT_EQ(h.run(RemoteCallReturningTo(h, c.board)), 0);
+        EXPECT_EQ(h.run(RemoteCallReturningTo(h, c.board)), core::CallEnding::SentBack);
         std::string line = std::string(static_cast<std::size_t>(c.blanks), ' ') +
                            "Sysop has requested that you return to " + c.board + " . . .";
         EXPECT_NE(h.callerBytes().find("\r\n" + line + "\r\n"), std::string::npos);

@@ -10,6 +10,7 @@ namespace {
 
 using platform::SpecialKey;
 using testing_support::DoorHarness;
+using testing_support::CallResult;
 
 const std::string kLegend = " [ALT-D]=Drop to DOS   [F10]=Return to BBS      [F7]=Chat     [F2]=User's Stats";
 
@@ -28,7 +29,7 @@ TEST(ShellToDos, ShowsTheHintRunsTheShellOnceAndLeavesTheStatusBar) {
         EXPECT_EQ(cell(57).background, 1);
     };
     h.press(SpecialKey::Alt('d'));
-    EXPECT_FALSE(h.run("LOCAL").has_value());  // back at the prompt
+    EXPECT_EQ(h.run("LOCAL"), CallResult::StillWaiting());  // back at the prompt
 
     EXPECT_EQ(h.shell.runs, 1);
     EXPECT_EQ(hintRow, std::string(20, ' ') + " Type EXIT to return to Norvika Door");
@@ -52,7 +53,7 @@ TEST(ShellToDos, CallerIsToldBeforeAndAfterAndTheShellTimeIsNotGivenBack) {
         h.clock.advance(120);
     };
     h.press(SpecialKey::Alt('d'));
-    EXPECT_FALSE(h.run(h.remoteCall("NG", "30")).has_value());
+    EXPECT_EQ(h.run(h.remoteCall("NG", "30")), CallResult::StillWaiting());
 
     EXPECT_NE(sentBeforeShell.find("\r\n\r\nSysop has dropped to DOS.  Please wait a sec...\r\n"), std::string::npos);
     std::string after = h.callerBytes().substr(sentBeforeShell.size());
@@ -65,7 +66,7 @@ TEST(ShellToDos, CallerWhoHungUpMeanwhileEndsTheCall) {
     DoorHarness h;
     h.shell.during = [&] { h.lines.record->carrier = false; };
     h.press(SpecialKey::Alt('d'));
-    EXPECT_EQ(h.run(h.remoteCall()), 0);
+    EXPECT_EQ(h.run(h.remoteCall()), core::CallEnding::CarrierLost);
     EXPECT_NE(h.screenText().find("Carrier Dropped - Returning to Home Board"), std::string::npos);
     EXPECT_EQ(h.screenText().find("Sysop has returned"), std::string::npos);
 }
@@ -73,7 +74,7 @@ TEST(ShellToDos, CallerWhoHungUpMeanwhileEndsTheCall) {
 TEST(ShellToDos, KeyPressedDuringOutputActsBeforeTheNextPieceAndTheOutputGoesOn) {
     DoorHarness h;
     h.console.press(SpecialKey::Alt('d'));  // acts as the title screen starts
-    EXPECT_FALSE(h.run("LOCAL").has_value());
+    EXPECT_EQ(h.run("LOCAL"), CallResult::StillWaiting());
     EXPECT_EQ(h.shell.runs, 1);
     EXPECT_EQ(h.rowTrimmed(11), std::string(24, ' ') + std::string(4, '\xC4') + " Version 3.2 " + std::string(14, '\xC4'));
     EXPECT_EQ(h.rowTrimmed(14), "                       --> Press [ENTER] to continue <--");
@@ -92,7 +93,7 @@ TEST(ShellToDos, PressedInTheMiddleOfAListingLosesThePieceAboutToBePrintedAndThe
         return SpecialKey::Alt('d');
     };
     h.callerSends("\r").callerSends("v\r");
-    EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
+    EXPECT_EQ(h.run(h.remoteCall("NG")), CallResult::StillWaiting());
     ASSERT_EQ(h.shell.runs, 1);
     const std::string& sent = h.callerBytes();
     std::size_t listing = sent.find("BBS: ");
@@ -108,7 +109,7 @@ TEST(ShellToDos, PressedInTheMiddleOfAListingLosesThePieceAboutToBePrintedAndThe
 TEST(ShellToDos, CharacterWaitingInTheOutputTextIsDropped) {
     DoorHarness h;
     h.callerSends("b").press(SpecialKey::Alt('d'));
-    EXPECT_FALSE(h.run(h.remoteCall("NG")).has_value());
+    EXPECT_EQ(h.run(h.remoteCall("NG")), CallResult::StillWaiting());
     EXPECT_EQ(h.shell.runs, 1);
     // The echo of "b" and the line end of the shell's first empty line (the half-typed line
     // still suppresses the line end of the other): the "b" that ReadLine kept is not printed again.

@@ -13,6 +13,7 @@ namespace {
 using platform::SpecialKey;
 using sysop_scenarios::RowOf;
 using testing_support::DoorHarness;
+using testing_support::CallResult;
 
 const std::string kSorry = "Sorry -- You can only use this function with a remote user.";
 
@@ -39,7 +40,7 @@ TEST(ShowUserStats, SorryScreenOnTheConsoleAloneInALocalCall) {
         h.then([&] { sentBefore = h.callerBytes().size(); h.console.press(SpecialKey::Function(2)); })
             .then([&] { sorryRow = RowOf(h, kSorry); })  // the door waits for a key
             .keys("x");
-        EXPECT_FALSE(h.run(tail).has_value());
+        EXPECT_EQ(h.run(tail), CallResult::StillWaiting());
 
         ASSERT_NE(sorryRow, 0) << h.screenText();
         EXPECT_EQ(h.rowTrimmed(sorryRow - 1), "");
@@ -70,7 +71,7 @@ TEST(ShowUserStats, StatisticsOfARemoteCallerWhileTheCallerWaits) {
             EXPECT_EQ(h.door.screen.cell(8, 1).foreground, 12);
         })
         .keys("x");
-    EXPECT_FALSE(h.run(h.remoteCall("GR")).has_value());
+    EXPECT_EQ(h.run(h.remoteCall("GR")), CallResult::StillWaiting());
 
     EXPECT_EQ(rows, (std::vector<std::string>{"", "Displaying user statistics for Test Caller", "", "Graphics Status: GR",
                                               "Baud Rate:2400", "COM Port: COM1:", "", "[Press any Key to Continue]"}));
@@ -86,7 +87,7 @@ TEST(ShowUserStats, ATerminalThatGoesAwayDuringTheWaitEndsTheWait) {
     DoorHarness h;
     std::string tail = h.remoteCall("NG");
     h.press(SpecialKey::Function(2)).then([&] { h.console.isHeadless = true; });  // the sysop's window closes
-    EXPECT_FALSE(h.run(tail).has_value());  // back at the title's prompt, not stuck in the statistics
+    EXPECT_EQ(h.run(tail), CallResult::StillWaiting());  // back at the title's prompt, not stuck in the statistics
     EXPECT_EQ(h.rowTrimmed(1), "Norvika Door has sucessfully resumed.");
     EXPECT_NE(h.callerBytes().find("Sysop has finished.  The Norvika Door will now resume.\r"), std::string::npos);
 }
@@ -110,7 +111,7 @@ TEST(ShowUserStats, DropFileLinesChosenByTheHostTypeCaseAndAll) {
             graphics = h.rowTrimmed(4);
             port = h.rowTrimmed(6);
         });
-        EXPECT_FALSE(h.run(sysop_scenarios::WildcatCall(h, c.hostType)).has_value());
+        EXPECT_EQ(h.run(sysop_scenarios::WildcatCall(h, c.hostType)), CallResult::StillWaiting());
         EXPECT_EQ(name, "Displaying user statistics for Wild Caller");
         EXPECT_EQ(graphics, c.graphics);
         EXPECT_EQ(port, c.port);
