@@ -83,6 +83,18 @@ TEST(ShowUserStats, StatisticsOfARemoteCallerWhileTheCallerWaits) {
     EXPECT_EQ(h.row(24).substr(75, 4), " 29 ");  // the row under the scrolling region stays
 }
 
+// A caller is a caller whatever the board they go back to is called, DOS included.
+TEST(ShowUserStats, ARemoteCallerReturningToABoardNamedDosGetsTheStatistics) {
+    DoorHarness h;
+    int nameRow = 0;
+    h.press(SpecialKey::Function(2))
+        .then([&] { nameRow = RowOf(h, "Displaying user statistics for Test Caller"); })
+        .keys("x");
+    EXPECT_EQ(h.run(sysop_scenarios::RemoteCallReturningTo(h, "DOS")), CallResult::StillWaiting());
+    EXPECT_NE(nameRow, 0) << h.screenText();
+    EXPECT_EQ(RowOf(h, kSorry), 0);
+}
+
 TEST(ShowUserStats, ATerminalThatGoesAwayDuringTheWaitEndsTheWait) {
     DoorHarness h;
     std::string tail = h.remoteCall("NG");
