@@ -6,6 +6,8 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers: give -DSOURCE_DIR=<the src folder>")
 endif()
 
+string(REPLACE ";" " < " LAYER_ORDER "${LAYERS}")
+
 # The rank of each folder; folders of one rank stand side by side and may not include each other.
 set(rank 0)
 foreach(layer IN LISTS LAYERS)
@@ -38,7 +40,7 @@ foreach(source IN LISTS sources)
       message(SEND_ERROR "${source} includes \"${included}\", which is in no layer of the door")
       math(EXPR faults "${faults} + 1")
     elseif(NOT RANK_${folder} LESS RANK_${own})
-      message(SEND_ERROR "${source} includes \"${included}\": ${folder}/ is not below ${own}/ (layers, ground first: ${LAYERS})")
+      message(SEND_ERROR "${source} includes \"${included}\": ${folder}/ is not below ${own}/ (layers, ground first: ${LAYER_ORDER})")
       math(EXPR faults "${faults} + 1")
     endif()
   endforeach()
