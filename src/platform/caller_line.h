@@ -55,6 +55,8 @@ class LineOpener {
 public:
     virtual ~LineOpener() = default;
     virtual std::unique_ptr<CallerLine> open(const PortSettings& settings) = 0;
+    // Whether a port may be opened on the door's own standard input and output.
+    virtual bool mayOpenStdio() const { return false; }
 };
 
 }  // namespace platform

@@ -134,17 +134,12 @@ bool TerminalClaimedByCaller(int descriptor) {
     return claimed;
 }
 
-// Whether the door's standard input or output may become the caller's line (a port mapped to
-// stdio) and the terminal is that same device: then it is the caller's, even before the line is
-// open, as when a failure is reported before the drop file has been read.
-bool TerminalMayBeCallersStdio(int descriptor) {
-    bool stdioPort = false;
-    for (const char* name : {"NORVIKA_COM1", "NORVIKA_COM2"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && std::strcmp(value, "stdio") == 0) stdioPort = true;
-    }
+// Whether the terminal is the device of the door's standard input or output: when those may become
+// the caller's line, it is the caller's even before the line is open, as when a failure is
+// reported before the drop file has been read.
+bool TerminalIsStdio(int descriptor) {
     unsigned int device = 0;
-    if (!stdioPort || ::ioctl(descriptor, TIOCGDEV, &device) != 0) return false;
+    if (::ioctl(descriptor, TIOCGDEV, &device) != 0) return false;
     for (int standard : {0, 1}) {
         struct stat info {};
         if (::fstat(standard, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == device) return true;
@@ -309,7 +304,7 @@ std::string CursesConsole::Terminal::atDoorsCursor() const {
     return tiparm(address.c_str(), drawn->row() - 1, drawn->column() - 1);
 }
 
-CursesConsole::CursesConsole() = default;
+CursesConsole::CursesConsole(bool stdioMayBeCallersLine) : stdioMayBeCallersLine_(stdioMayBeCallersLine) {}
 
 CursesConsole::CursesConsole(int terminalDescriptor, std::string terminalType)
     : givenDescriptor_(terminalDescriptor), terminalType_(std::move(terminalType)) {}
@@ -334,7 +329,7 @@ void CursesConsole::attach() {
         }
     }
     if (fd < 0) return;
-    if (TerminalClaimedByCaller(fd) || TerminalMayBeCallersStdio(fd)) {
+    if (TerminalClaimedByCaller(fd) || (stdioMayBeCallersLine_ && TerminalIsStdio(fd))) {
         ::close(fd);
         return;
     }

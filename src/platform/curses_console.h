@@ -15,8 +15,9 @@ namespace platform {
 
 class CursesConsole final : public Console {
 public:
-    // The door's controlling terminal.
-    CursesConsole();
+    // The door's controlling terminal. stdioMayBeCallersLine: the caller's line may be the door's
+    // own standard input and output, so a terminal there is never taken, even before the line opens.
+    explicit CursesConsole(bool stdioMayBeCallersLine);
     // A given terminal of the given terminfo type, whatever process group owns it (for tests).
     CursesConsole(int terminalDescriptor, std::string terminalType);
     ~CursesConsole() override;
@@ -45,6 +46,7 @@ private:
 
     State state_ = State::Untaken;
     int givenDescriptor_ = -1;
+    bool stdioMayBeCallersLine_ = false;
     std::string terminalType_;
     std::vector<SpecialKey> trapped_;  // kept for a terminal taken later
     std::unique_ptr<Terminal> terminal_;

@@ -10,7 +10,8 @@ namespace platform {
 
 // The sysop's console: the controlling terminal through ncurses, or headless when there is none,
 // when it is the caller's line, or when NORVIKA_CONSOLE=none; it decides when it first draws.
-std::unique_ptr<Console> MakeConsole();
+// stdioMayBeCallersLine: the line opener may open the caller's line on stdio (see LineOpener).
+std::unique_ptr<Console> MakeConsole(bool stdioMayBeCallersLine);
 // Opens port-open texts onto the devices NORVIKA_COM1 and NORVIKA_COM2 name, or stdio.
 std::unique_ptr<LineOpener> MakeLineOpener();
 // The sysop's $SHELL, else /bin/sh, on the console's terminal.

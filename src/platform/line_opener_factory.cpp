@@ -23,6 +23,8 @@ std::string DevicePath(const std::string& port) {
 
 class DeviceLineOpener final : public LineOpener {
 public:
+    bool mayOpenStdio() const override { return DevicePath("COM1") == "stdio" || DevicePath("COM2") == "stdio"; }
+
     std::unique_ptr<CallerLine> open(const PortSettings& settings) override {
         std::string path = DevicePath(settings.port);
         // How Linux BBS hosts run native doors: the caller on the door's own stdin and stdout.

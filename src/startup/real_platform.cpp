@@ -22,8 +22,8 @@ int RunFromCommandLine(int argc, char** argv) {
         return 2;
     }
     platform::InstallSignalHandlers();
-    auto console = platform::MakeConsole();
     auto lines = platform::MakeLineOpener();
+    auto console = platform::MakeConsole(lines->mayOpenStdio());
     auto shell = platform::MakeShell(*console);
     platform::SystemClock clock;
     platform::PollWaiter waiter;

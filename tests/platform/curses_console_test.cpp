@@ -298,7 +298,7 @@ TEST_F(PtyConsole, FatalSignalPutsTheTerminalBackBeforeTheDoorDies) {
 TEST(ConsoleWithoutTerminal, HeadlessWhenToldSoOrTheTerminalIsTheCallersLine) {
     ::setenv("NORVIKA_CONSOLE", "none", 1);
     {
-        CursesConsole console;
+        CursesConsole console(false);
         EXPECT_TRUE(console.headless());
         EXPECT_FALSE(console.takeKey());
         EXPECT_EQ(console.waitDescriptor(), -1);
@@ -331,13 +331,13 @@ int InSessionOf(const Pty& pty, Body body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
-int HeadlessAsForegroundJob() { return CursesConsole().headless() ? 1 : 0; }
+int HeadlessAsForegroundJob() { return CursesConsole(false).headless() ? 1 : 0; }
 
 int HeadlessAsBackgroundJob() {
     pid_t job = ::fork();
     if (job == 0) {
         ::setpgid(0, 0);  // a job of its own, not the terminal's foreground one
-        ::_exit(CursesConsole().headless() ? 0 : 1);
+        ::_exit(CursesConsole(false).headless() ? 0 : 1);
     }
     int status = -1;
     ::waitpid(job, &status, 0);
@@ -346,17 +346,25 @@ int HeadlessAsBackgroundJob() {
 
 int HeadlessOnTheCallersLine(int slave) {
     platform::ClaimForCaller(slave);  // stdio is the caller's line and the controlling terminal
-    return CursesConsole().headless() ? 0 : 1;
+    return CursesConsole(false).headless() ? 0 : 1;
+}
+
+// A port mapped to stdio, and stdio is the controlling terminal: the caller's, before the line opens.
+int HeadlessWhenStdioMayBeTheCallersLine(int slave) {
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    return CursesConsole(true).headless() ? 0 : 1;
 }
 
 TEST(ControllingTerminal, TakenOnlyInTheForegroundAndWhenNotTheCallersLine) {
-    for (int situation = 0; situation < 3; ++situation) {
+    for (int situation = 0; situation < 4; ++situation) {
         Pty pty = OpenPty();
         ASSERT_GE(pty.slave, 0);
         int status = InSessionOf(pty, [&] {
             if (situation == 0) return HeadlessAsForegroundJob();
             if (situation == 1) return HeadlessAsBackgroundJob();
-            return HeadlessOnTheCallersLine(pty.slave);
+            if (situation == 2) return HeadlessOnTheCallersLine(pty.slave);
+            return HeadlessWhenStdioMayBeTheCallersLine(pty.slave);
         });
         EXPECT_EQ(status, 0) << "situation " << situation;
         std::string drawn = Drain(pty.master, 5, situation > 0 ? 5 : 2000);
