@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "console/door_text.h"
 #include "console/output.h"
@@ -25,10 +26,21 @@ bool TimeChecksActive(const core::Door& door) {
 
 }  // namespace
 
+std::string TimeText(const platform::LocalTime& time) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.hour, time.minute, time.second);
+    return text;
+}
+
+std::string DateText(const platform::LocalTime& time) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", time.month, time.day, time.year);
+    return text;
+}
+
 double SecondsSinceMidnight(core::Door& door) {
-    std::string t = door.platform.clock.timeText();
-    auto digits = [&](std::size_t at) { return t.size() >= at + 2 ? NumericValue(t.substr(at, 2)) : 0.0; };
-    double reading = digits(0) * 3600 + digits(3) * 60 + digits(6);
+    platform::LocalTime time = door.platform.clock.now();
+    double reading = time.hour * 3600.0 + time.minute * 60.0 + time.second;
     auto& clock = door.clock;
     // The door reads the clock at least once a minute while a call runs, so the time of day going
     // back by more than an hour is midnight; the hour that daylight saving gives back is not.

@@ -3,11 +3,15 @@
 #include <string>
 
 #include "console/door_text.h"
+#include "platform/clock.h"
 
 namespace core { struct Door; }
 
 namespace console {
 
+// The time of day as TIME$ gives it, "HH:MM:SS", and the date as DATE$ gives it, "MM-DD-YYYY".
+std::string TimeText(const platform::LocalTime& time);
+std::string DateText(const platform::LocalTime& time);
 // The time of day in seconds. Past midnight it counts on from 86,400, so that deadlines set
 // before midnight still come.
 double SecondsSinceMidnight(core::Door& door);

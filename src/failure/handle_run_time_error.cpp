@@ -1,5 +1,6 @@
 #include "failure/handle_run_time_error.h"
 
+#include "console/call_clock.h"
 #include "console/close_door.h"
 #include "console/output.h"
 #include "core/run_time_error.h"
@@ -68,9 +69,9 @@ void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation, const s
     // programName is set late in start-up; a failure before it still names the program.
     std::string name = door.state.programName.empty() ? core::kProgramName : door.state.programName;
     Attempt([&] {
-        platform::AppendToFile(kErrorLogPath, ErrorLogLine(name, errorNumber, errorLocation,
-                                                           door.platform.clock.dateText(),
-                                                           door.platform.clock.timeText()));
+        platform::LocalTime now = door.platform.clock.now();
+        platform::AppendToFile(kErrorLogPath, ErrorLogLine(name, errorNumber, errorLocation, console::DateText(now),
+                                                           console::TimeText(now)));
     });
     door.platform.log.error(SystemLogLine(errorNumber, errorLocation, detail));
     door.failure.logWritten = true;

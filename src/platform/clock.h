@@ -1,20 +1,27 @@
 #pragma once
-// The system clock in local time, as text.
-#include <string>
-
+// The system clock: the time of day and the date, in local time, as the PC's clock gives them.
 namespace platform {
+
+// A reading of the wall clock in local time.
+struct LocalTime {
+    int year = 1980;
+    int month = 1;   // 1 to 12
+    int day = 1;     // 1 to 31
+    int hour = 0;    // 0 to 23
+    int minute = 0;
+    int second = 0;  // 0 to 60 (a leap second)
+};
 
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual std::string timeText() = 0;  // "HH:MM:SS", 24-hour clock
-    virtual std::string dateText() = 0;  // "MM-DD-YYYY"
+    virtual LocalTime now() = 0;
 };
 
+// The system clock in local time through the C library, so that libfaketime may move it.
 class SystemClock final : public Clock {
 public:
-    std::string timeText() override;
-    std::string dateText() override;
+    LocalTime now() override;
 };
 
 }  // namespace platform

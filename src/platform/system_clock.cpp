@@ -3,20 +3,12 @@
 #include "platform/clock.h"
 
 namespace platform {
-namespace {
 
-std::string Format(const char* format) {
-    std::time_t now = std::time(nullptr);
+LocalTime SystemClock::now() {
+    std::time_t seconds = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::size_t length = std::strftime(text, sizeof text, format, &local);
-    return std::string(text, length);
+    ::localtime_r(&seconds, &local);
+    return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
-
-}  // namespace
-
-std::string SystemClock::timeText() { return Format("%H:%M:%S"); }
-std::string SystemClock::dateText() { return Format("%m-%d-%Y"); }
 
 }  // namespace platform

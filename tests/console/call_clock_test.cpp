@@ -129,3 +129,25 @@ TEST(NumericValue, TextWithoutANumberCountsAsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wall clock's reading as the door writes it: TIME$ and DATE$, zero-padded, the month first.
+TEST(ClockTexts, AreTheDosFormsOfTheReading) {
+    struct Case {
+        platform::LocalTime time;
+        std::string timeText;
+        std::string dateText;
+    };
+    const Case cases[] = {
+        {{1999, 1, 2, 3, 4, 5}, "03:04:05", "01-02-1999"},
+        {{2026, 12, 31, 23, 59, 60}, "23:59:60", "12-31-2026"},
+        {{1980, 1, 1, 0, 0, 0}, "00:00:00", "01-01-1980"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(console::TimeText(c.time), c.timeText);
+        EXPECT_EQ(console::DateText(c.time), c.dateText);
+    }
+}
+
+}  // namespace

@@ -40,11 +40,14 @@ std::optional<platform::SpecialKey> ScriptedConsole::takeTrappedKey() {
     return key;
 }
 
-std::string ScriptedClock::timeText() {
-    char text[64];
+platform::LocalTime ScriptedClock::now() {
     long s = ((secondsOfDay % 86400) + 86400) % 86400;
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-    return text;
+    platform::LocalTime time;
+    std::sscanf(date.c_str(), "%d-%d-%d", &time.month, &time.day, &time.year);
+    time.hour = static_cast<int>(s / 3600);
+    time.minute = static_cast<int>(s / 60 % 60);
+    time.second = static_cast<int>(s % 60);
+    return time;
 }
 
 void ScriptedLine::write(std::string_view bytes) {

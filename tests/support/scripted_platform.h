@@ -50,8 +50,7 @@ private:
 
 class ScriptedClock final : public platform::Clock {
 public:
-    std::string timeText() override;
-    std::string dateText() override { return date; }
+    platform::LocalTime now() override;
     void set(int hours, int minutes, int seconds) { secondsOfDay = hours * 3600 + minutes * 60 + seconds; }
     void advance(long seconds) { secondsOfDay = (secondsOfDay + seconds) % 86400; }
 
