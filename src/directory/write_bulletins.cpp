@@ -45,7 +45,7 @@ void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi
 
 }  // namespace
 
-void WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::vector<FileInUse> otherFilesInUse) {
+int WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::vector<FileInUse> otherFilesInUse) {
     std::vector<FileInUse> filesInUse = std::move(otherFilesInUse);
     if (directory) filesInUse.insert(filesInUse.begin(), {directory->path(), "the directory file"});
     CheckBulletinPath(paths.plain, filesInUse);
@@ -64,6 +64,7 @@ void WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::v
     ansi.complete();
     plain.replaceOld();
     ansi.replaceOld();
+    return n;
 }
 
 }  // namespace directory

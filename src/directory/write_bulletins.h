@@ -16,7 +16,7 @@ struct BulletinPaths {
 
 // Writes the first 9 entries of the open directory (none without one) into both bulletins. Both
 // are written out before either replaces its old one, and nothing is written before both paths are
-// found fit: neither may be the directory file or one of `otherFilesInUse`.
-void WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::vector<FileInUse> otherFilesInUse);
+// found fit: neither may be the directory file or one of `otherFilesInUse`. The entries written.
+int WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::vector<FileInUse> otherFilesInUse);
 
 }  // namespace directory
