@@ -31,10 +31,10 @@ const std::vector<DoorCommand>& DoorCommands() {
     static const std::vector<DoorCommand> commands = {
         {"--help", "print this and exit", PrintUsage},
         {"--version", "print the version and exit", PrintVersion},
-        {"--list", "[--json] [--dir DIR]  the directory's entries and free places", ListDirectory},
-        {"--remove", "N [--yes] [--dir DIR]  remove entry N (asks on a terminal)", RemoveFromDirectory},
-        {"--export", "[CONFIG] [--dir DIR]  write both bulletins as a call's Q does", ExportBulletinsNow},
-        {"--check", "[--repair] [--dir DIR]  is NORVIKA.DAT sound (--repair cuts a torn tail)", CheckDirectoryFile},
+        {"--list", "[--json] [--dir DIR]: the entries, the free places", ListDirectory},
+        {"--remove", "N [--yes] [--dir DIR]: remove entry N", RemoveFromDirectory},
+        {"--export", "[CONFIG] [--dir DIR]: write the bulletins now", ExportBulletinsNow},
+        {"--check", "[--repair] [--dir DIR]: is NORVIKA.DAT sound?", CheckDirectoryFile},
     };
     return commands;
 }
