@@ -75,7 +75,9 @@ int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments&
         if (line.folder && ::chdir(line.folder->c_str()) != 0)
             throw CommandRefused("cannot work in the folder " + *line.folder + ": " + std::strerror(errno));
         int status = command.body(line);
-        std::fflush(stdout);
+        // What the command says may go to a file: a full disk there is a failure too.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            throw CommandRefused(std::string("done, but what it says could not be written: ") + std::strerror(errno));
         return status;
     } catch (const CommandMisused& misuse) {
         Say(commandName, std::string(misuse.what()) + " (norvika-door --help lists the commands)");
