@@ -86,10 +86,10 @@ DirectoryFile::DirectoryFile(DirectoryFile&& other) noexcept
 }
 
 bool DirectoryFile::stillAtPath() const {
-    struct stat open {}, named {};
-    if (::fstat(descriptor_, &open) != 0) FailOn(*this, errno);
+    struct stat opened {}, named {};
+    if (::fstat(descriptor_, &opened) != 0) FailOn(*this, errno);
     if (::stat(path_.c_str(), &named) != 0) return false;
-    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 void DirectoryFile::reopen() {
