@@ -8,8 +8,10 @@ MAKEFLAGS += --no-print-directory
 BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
 TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev
 FUZZ_NEEDS  := cmd:clang++:clang
+DEB_NEEDS   := cmd:dpkg-deb:dpkg cmd:dpkg-buildflags:dpkg-dev cmd:dpkg-shlibdeps:dpkg-dev cmd:strip:binutils \
+               cmd:gzip:gzip cmd:lintian:lintian
 
-.PHONY: all deps test-deps build local check fuzz bench install clean
+.PHONY: all deps test-deps deb-deps build local check deb fuzz bench install clean
 
 all: build
 
@@ -43,6 +45,9 @@ deps:
 test-deps: deps
 	$(call install_needs,$(TEST_NEEDS))
 
+deb-deps: deps
+	$(call install_needs,$(DEB_NEEDS))
+
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -55,8 +60,18 @@ local: build
 	@cd run && ../$(BUILD)/norvika-door LOCAL
 
 SANITIZE_BUILD ?= build-sanitize
+DEB_BUILD ?= build-deb
+# Who the package names as its maintainer.
+MAINTAINER ?= Norvika Door maintainers <maintainers@norvika.example>
 
-check: test-deps
+# The Debian package, norvika-door_VERSION_ARCH.deb here, from a build of its own with Debian's
+# flags; Debian's package checker must find no error in it.
+deb: deb-deps
+	@packaging/build-deb.sh $(DEB_BUILD) . "$(MAINTAINER)"
+	@echo "== $$(cat $(DEB_BUILD)/package-name), checked by lintian"
+	@lintian --fail-on error "$$(cat $(DEB_BUILD)/package-name)"
+
+check: test-deps deb-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEVELOPER_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -64,6 +79,9 @@ check: test-deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNORVIKA_SANITIZE=ON $(DEVELOPER_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@echo "== the Debian package, unpacked, and the door in it"
+	@$(MAKE) deb
+	@packaging/check-deb.sh "$$(cat $(DEB_BUILD)/package-name)" $(BUILD)/door_e2e_tests
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -90,6 +108,7 @@ bench: test-deps build
 install: build
 	install -D -m 755 $(BUILD)/norvika-door $(DESTDIR)$(PREFIX)/bin/norvika-door
 	install -D -m 644 doc/norvika-door.1 $(DESTDIR)$(PREFIX)/share/man/man1/norvika-door.1
+	install -D -m 644 completion/norvika-door.bash $(DESTDIR)$(PREFIX)/share/bash-completion/completions/norvika-door
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) norvika-door_*.deb

@@ -1,146 +1,51 @@
 #include "directory/bulletin_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <optional>
+#include <filesystem>
 
 #include "core/run_time_error.h"
 
 namespace directory {
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, int error) {
-    throw core::RunTimeError(core::FailureNumberForErrno(error), path);
-}
-
-void CheckFileName(const std::string& path) {
+const std::string& CheckedFileName(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos)
         throw core::RunTimeError(core::kBadFileName, path);
+    return path;
 }
 
-// A bulletin the sysop made read-only. Root may write any file, so for root a file without a
-// single write bit is read-only all the same, as the DOS read-only attribute made it.
-bool IsReadOnly(const std::string& path, const struct stat& info) {
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return true;
-    return ::geteuid() == 0 && (info.st_mode & 0222) == 0;
-}
-
-// The number a name of ours holds: digits alone, as std::to_string writes them.
-std::optional<long> NumberIn(std::string_view digits) {
-    long number = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size() || number < 0) return std::nullopt;
-    if (std::to_string(number) != digits) return std::nullopt;  // a sign or leading zeros
-    return number;
-}
-
-// The process that wrote the temporary file "<stem><pid>.<n>", or nothing when the name is not one.
-std::optional<pid_t> WriterOf(std::string_view name, std::string_view stem) {
-    if (name.substr(0, stem.size()) != stem) return std::nullopt;
-    name.remove_prefix(stem.size());
-    std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return std::nullopt;
-    std::optional<long> pid = NumberIn(name.substr(0, dot));
-    if (!pid || *pid == 0 || *pid != static_cast<pid_t>(*pid) || !NumberIn(name.substr(dot + 1))) return std::nullopt;
-    return static_cast<pid_t>(*pid);
-}
-
-// A door killed in the middle of an export leaves its temporary files behind. Those of this
-// bulletin whose door no longer runs go; a living door's are being written.
-void RemoveLeftTemporaryFiles(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
-    if (!listing) return;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        std::optional<pid_t> writer = WriterOf(entry->d_name, stem);
-        if (!writer || ::kill(*writer, 0) == 0 || errno != ESRCH) continue;
-        struct stat info {};
-        if (::fstatat(::dirfd(listing.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode))
-            ::unlinkat(::dirfd(listing.get()), entry->d_name, 0);
-    }
-}
-
-int CreateExclusive(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-
-// A bulletin that a sysop linked into the BBS's own folders is rewritten where the link points,
-// so the link stays.
-std::string ThroughLinks(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* target = ::realpath(path.c_str(), nullptr);
-    if (!target) return path;
-    std::string resolved(target);
-    std::free(target);
-    return resolved;
+// Whether two paths name one place though neither exists yet.
+bool SamePlace(const std::string& one, const std::string& other) {
+    std::error_code error;
+    auto first = std::filesystem::weakly_canonical(one, error);
+    if (error) return false;
+    auto second = std::filesystem::weakly_canonical(other, error);
+    return !error && first == second;
 }
 
 }  // namespace
 
 void CheckBulletinPath(const std::string& path, const std::vector<FileInUse>& filesInUse) {
-    CheckFileName(path);
+    CheckedFileName(path);
     struct stat bulletin {};
-    if (::stat(path.c_str(), &bulletin) != 0) return;
+    bool exists = ::stat(path.c_str(), &bulletin) == 0;
     for (const FileInUse& file : filesInUse) {
         struct stat used {};
-        if (file.path.empty() || ::stat(file.path.c_str(), &used) != 0) continue;
-        if (used.st_dev == bulletin.st_dev && used.st_ino == bulletin.st_ino)
-            throw core::RunTimeError(core::kFileAlreadyOpen, path + " is " + file.what + " " + file.path);
+        if (file.path.empty()) continue;
+        bool same = false;
+        if (::stat(file.path.c_str(), &used) == 0) {
+            same = exists && used.st_dev == bulletin.st_dev && used.st_ino == bulletin.st_ino;
+        } else {
+            same = !exists && SamePlace(path, file.path);
+        }
+        if (same) throw core::RunTimeError(core::kFileAlreadyOpen, path + " is " + file.what + " " + file.path);
     }
-    if (S_ISREG(bulletin.st_mode) && IsReadOnly(path, bulletin))
+    if (exists && S_ISREG(bulletin.st_mode) && IsReadOnly(path, bulletin))
         throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
 }
 
-BulletinFile::BulletinFile(std::string path) : path_(std::move(path)) {
-    CheckFileName(path_);
-    path_ = ThroughLinks(path_);
-    struct stat old {};
-    bool exists = ::stat(path_.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        // A device or a pipe (/dev/null, a FIFO a script reads) cannot be replaced by renaming:
-        // it is written in place, as it is. Nobody waiting on a pipe is no reason to wait.
-        inPlace_ = true;
-        descriptor_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor_ < 0) Fail(path_, errno);
-        ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
-        return;
-    }
-    RemoveLeftTemporaryFiles(path_);
-    // Each bulletin of this door has a temporary name of its own, even when both paths are one.
-    static int made = 0;
-    temporaryPath_ = path_ + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(made++);
-    descriptor_ = CreateExclusive(temporaryPath_);
-    if (descriptor_ < 0 && errno == EEXIST) {
-        // Left by an earlier door that had our process number and died mid-export: no living
-        // process writes it.
-        ::unlink(temporaryPath_.c_str());
-        descriptor_ = CreateExclusive(temporaryPath_);
-    }
-    // Creating a file fails for want of a file only when its folder is missing.
-    if (descriptor_ < 0 && errno == ENOENT) throw core::RunTimeError(core::kPathNotFound, path_);
-    if (descriptor_ < 0) Fail(path_, errno);
-    temporaryExists_ = true;
-    // The new bulletin keeps the permissions the sysop gave the old one.
-    if (exists) ::fchmod(descriptor_, old.st_mode & 07777);
-}
-
-BulletinFile::~BulletinFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    if (temporaryExists_) ::unlink(temporaryPath_.c_str());
-}
+BulletinFile::BulletinFile(const std::string& path) : file_(CheckedFileName(path)) {}
 
 void BulletinFile::writeLine(std::string_view line) {
     text_.append(line);
@@ -148,24 +53,10 @@ void BulletinFile::writeLine(std::string_view line) {
 }
 
 void BulletinFile::complete() {
-    std::size_t done = 0;
-    while (done < text_.size()) {
-        ssize_t put = ::write(descriptor_, text_.data() + done, text_.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) Fail(path_, errno);
-        if (put == 0) Fail(path_, ENOSPC);
-        done += static_cast<std::size_t>(put);
-    }
-    if (!inPlace_ && ::fsync(descriptor_) != 0) Fail(path_, errno);
-    int descriptor = descriptor_;
-    descriptor_ = -1;
-    if (::close(descriptor) != 0) Fail(path_, errno);
+    file_.write(text_);
+    file_.complete();
 }
 
-void BulletinFile::replaceOld() {
-    if (inPlace_) return;
-    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
-    temporaryExists_ = false;
-}
+void BulletinFile::replaceOld() { file_.replaceOld(); }
 
 }  // namespace directory

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "directory/replacement_file.h"
+
 namespace directory {
 
 // A file the call reads, which no bulletin may be written over: the directory, the configuration
@@ -16,19 +18,14 @@ struct FileInUse {
 
 // Refuses a bulletin path before anything is written: one that is no file name (64), one that is
 // a file in use under any name or link (55), or a bulletin that is read-only (70). A path that does
-// not exist yet is no file in use and not read-only.
+// not exist yet is not read-only, and is a file in use only when one of those does not exist yet
+// either and has the same path.
 void CheckBulletinPath(const std::string& path, const std::vector<FileInUse>& filesInUse);
 
 class BulletinFile {
 public:
-    // Creates the temporary file "<path>.tmp<pid>.<n>" in the bulletin's directory, after removing
-    // those of this bulletin whose door is gone; a path that names a device or a pipe is written in
-    // place instead. A missing folder is 76.
-    explicit BulletinFile(std::string path);
-    // Unless the bulletin was put in place, the temporary file goes.
-    ~BulletinFile();
-    BulletinFile(const BulletinFile&) = delete;
-    BulletinFile& operator=(const BulletinFile&) = delete;
+    // Creates the bulletin's replacement beside it (see ReplacementFile); an empty path is 64.
+    explicit BulletinFile(const std::string& path);
 
     // One line, ended by CR LF.
     void writeLine(std::string_view line);
@@ -38,12 +35,8 @@ public:
     void replaceOld();
 
 private:
-    std::string path_;
-    std::string temporaryPath_;
+    ReplacementFile file_;
     std::string text_;
-    int descriptor_ = -1;
-    bool temporaryExists_ = false;
-    bool inPlace_ = false;
 };
 
 }  // namespace directory

@@ -15,49 +15,58 @@
 namespace directory {
 namespace {
 
-[[noreturn]] void Fail(const DirectoryFile& file, int error) {
-    throw core::RunTimeError(core::FailureNumberForErrno(error), file.path());
-}
-
 // A turn of the plain wait: short enough that a lock let go is taken soon after.
 constexpr int kPlainTurnMs = 150;
 
-// Holds a whole-file lock for one step; other nodes wait for it. The lock is only ever tried, so
-// that the wait for one held elsewhere is the file's own wait, in turns, and has an end.
-class FileLock {
-public:
-    FileLock(const DirectoryFile& file, int kind) : file_(file) {
-        const LockWait& wait = file.lockWait();
-        std::optional<double> since;
-        while (::flock(file.descriptor(), kind | LOCK_NB) != 0) {
-            if (errno == EINTR) continue;
-            // A file system without locks (some network ones) still serves a single node.
-            if (errno == ENOLCK || errno == EOPNOTSUPP) return;
-            if (errno != EWOULDBLOCK) Fail(file, errno);
-            double now = wait.now();
-            if (!since) since = now;
-            if (now - *since > static_cast<double>(kLongestLockWait.count()))
-                throw core::RunTimeError(core::kPermissionDenied, "locked: " + file.path());
-            wait.turn();
-        }
-    }
-    ~FileLock() { ::flock(file_.descriptor(), LOCK_UN); }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    const DirectoryFile& file_;
-};
-
 int WholeRecords(const DirectoryFile& file) {
-    struct stat status {};
-    if (::fstat(file.descriptor(), &status) != 0) Fail(file, errno);
-    return static_cast<int>(std::min<off_t>(status.st_size / static_cast<off_t>(kRecordSize), 1 << 30));
+    return static_cast<int>(std::min<std::uint64_t>(FileLength(file) / kRecordSize, 1 << 30));
 }
 
-off_t RecordOffset(int n) { return static_cast<off_t>(n - 1) * static_cast<off_t>(kRecordSize); }
+std::uint64_t RecordOffset(int n) { return static_cast<std::uint64_t>(n - 1) * kRecordSize; }
 
 }  // namespace
+
+const int DirectoryFile::kReadWrite = O_RDWR | O_CREAT | O_CLOEXEC;
+
+void FailOn(const DirectoryFile& file, int error) {
+    core::RunTimeError failure(core::FailureNumberForErrno(error), file.path());
+    failure.path = file.path();
+    failure.systemError = error;
+    throw failure;
+}
+
+// The lock is only ever tried, so that the wait for one held elsewhere is the file's own wait, in
+// turns, and has an end.
+DirectoryLock::DirectoryLock(DirectoryFile& file, Kind kind) : file_(file) {
+    const int operation = (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    std::optional<double> since;
+    for (;;) {
+        if (::flock(file.descriptor(), operation) == 0) {
+            if (kind == Kind::Shared || file.stillAtPath()) break;
+            // Replaced while this step waited: the lock of the file that replaced it counts.
+            ::flock(file.descriptor(), LOCK_UN);
+            file.reopen();
+            continue;
+        }
+        if (errno == EINTR) continue;
+        // A file system without locks (some network ones) still serves a single node.
+        if (errno == ENOLCK || errno == EOPNOTSUPP) return;
+        if (errno != EWOULDBLOCK) FailOn(file, errno);
+        const LockWait& wait = file.lockWait();
+        double now = wait.now();
+        if (!since) since = now;
+        if (now - *since > static_cast<double>(kLongestLockWait.count()))
+            throw core::RunTimeError(core::kPermissionDenied,
+                                     file.path() + " stayed locked by another program for " +
+                                         std::to_string(kLongestLockWait.count()) + " seconds");
+        wait.turn();
+    }
+    held_ = true;
+}
+
+DirectoryLock::~DirectoryLock() {
+    if (held_) ::flock(file_.descriptor(), LOCK_UN);
+}
 
 LockWait PlainLockWait() {
     return LockWait{
@@ -69,8 +78,25 @@ LockWait PlainLockWait() {
 }
 
 DirectoryFile::DirectoryFile(DirectoryFile&& other) noexcept
-    : descriptor_(other.descriptor_), path_(std::move(other.path_)), lockWait_(std::move(other.lockWait_)) {
+    : descriptor_(other.descriptor_),
+      path_(std::move(other.path_)),
+      lockWait_(std::move(other.lockWait_)),
+      openFlags_(other.openFlags_) {
     other.descriptor_ = -1;
+}
+
+bool DirectoryFile::stillAtPath() const {
+    struct stat opened {}, named {};
+    if (::fstat(descriptor_, &opened) != 0) FailOn(*this, errno);
+    if (::stat(path_.c_str(), &named) != 0) return false;
+    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+void DirectoryFile::reopen() {
+    int descriptor = ::open(path_.c_str(), openFlags_, 0666);
+    if (descriptor < 0) FailOn(*this, errno);
+    ::close(descriptor_);
+    descriptor_ = descriptor;
 }
 
 void DirectoryFile::close() {
@@ -80,39 +106,43 @@ void DirectoryFile::close() {
 }
 
 DirectoryFile OpenDirectory(const std::string& path, LockWait lockWait) {
-    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) throw core::RunTimeError(core::FailureNumberForErrno(errno), path);
+    int descriptor = ::open(path.c_str(), DirectoryFile::kReadWrite, 0666);
+    if (descriptor < 0) FailOn(DirectoryFile(-1, path), errno);
     return DirectoryFile(descriptor, path, std::move(lockWait));
 }
 
+std::optional<DirectoryFile> OpenExistingDirectory(const std::string& path, LockWait lockWait, bool forWriting) {
+    const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    int descriptor = ::open(path.c_str(), flags);
+    if (descriptor < 0 && errno == ENOENT) return std::nullopt;
+    DirectoryFile file(descriptor, path, std::move(lockWait), flags);
+    if (descriptor < 0) FailOn(file, errno);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) FailOn(file, errno);
+    if (!S_ISREG(status.st_mode)) FailOn(file, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    return file;
+}
+
 int CountEntries(DirectoryFile& file) {
-    FileLock shared(file, LOCK_SH);
+    DirectoryLock shared(file, DirectoryLock::Kind::Shared);
     return WholeRecords(file);
 }
 
 int EntriesToRead(DirectoryFile& file) { return std::min(CountEntries(file), kDirectoryCapacity); }
 
 void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry) {
-    FileLock shared(file, LOCK_SH);
+    DirectoryLock shared(file, DirectoryLock::Kind::Shared);
     DirectoryEntry record;  // the entry changes only once the whole record is in
-    std::size_t done = 0;
-    while (done < kRecordSize) {
-        ssize_t got = ::pread(file.descriptor(), record.bytes.data() + done, kRecordSize - done,
-                              RecordOffset(n) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) Fail(file, errno);
-        // Records are never shortened, so this is a record that was never there.
-        if (got == 0) throw core::RunTimeError(core::kInputPastEndOfFile, file.path());
-        done += static_cast<std::size_t>(got);
-    }
+    // Records are never shortened, so a file that ends first is a record that was never there.
+    ReadBytesAt(file, RecordOffset(n), record.bytes);
     entry = record;
 }
 
 bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {
-    FileLock exclusive(file, LOCK_EX);
+    DirectoryLock exclusive(file, DirectoryLock::Kind::Exclusive);
     int count = WholeRecords(file);
     if (count >= kDirectoryCapacity) return false;
-    off_t at = RecordOffset(count + 1);
+    auto at = static_cast<off_t>(RecordOffset(count + 1));
     std::size_t done = 0;
     while (done < kRecordSize) {
         ssize_t put = ::pwrite(file.descriptor(), entry.bytes.data() + done, kRecordSize - done,
@@ -124,7 +154,7 @@ bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {
             if (done > 0 && ::ftruncate(file.descriptor(), at) != 0) {
                 // Nothing more can be done; the whole records before it are intact.
             }
-            Fail(file, error);
+            FailOn(file, error);
         }
         done += static_cast<std::size_t>(put);
     }
@@ -132,5 +162,23 @@ bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {
 }
 
 void CloseDirectory(DirectoryFile& file) { file.close(); }
+
+std::uint64_t FileLength(const DirectoryFile& file) {
+    struct stat status {};
+    if (::fstat(file.descriptor(), &status) != 0) FailOn(file, errno);
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+void ReadBytesAt(const DirectoryFile& file, std::uint64_t offset, std::span<char> into) {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        ssize_t got = ::pread(file.descriptor(), into.data() + done, into.size() - done,
+                              static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FailOn(file, errno);
+        if (got == 0) throw core::RunTimeError(core::kInputPastEndOfFile, file.path());
+        done += static_cast<std::size_t>(got);
+    }
+}
 
 }  // namespace directory

@@ -3,8 +3,17 @@
 // The file is opened around one user operation. Readers take a shared lock for each read and an
 // append takes an exclusive lock from its count to its write, so no two nodes fill the same record,
 // the capacity holds across nodes and nobody reads half a record.
+// The sysop's tools replace the file whole (written beside it, then renamed over it) while holding
+// its exclusive lock. A writer that has waited for its lock therefore checks that the file it locked
+// is still the one the path names, and opens the path again when it is not; a reader keeps the file
+// it opened, which stays whole and unchanged.
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "directory/directory_entry.h"
@@ -32,8 +41,9 @@ LockWait PlainLockWait();
 // in the middle of a listing or a search leaves no handle behind.
 class DirectoryFile {
 public:
-    explicit DirectoryFile(int descriptor, std::string path, LockWait lockWait = PlainLockWait())
-        : descriptor_(descriptor), path_(std::move(path)), lockWait_(std::move(lockWait)) {}
+    // `openFlags` are those the descriptor was opened with, for opening the path again.
+    DirectoryFile(int descriptor, std::string path, LockWait lockWait = PlainLockWait(), int openFlags = kReadWrite)
+        : descriptor_(descriptor), path_(std::move(path)), lockWait_(std::move(lockWait)), openFlags_(openFlags) {}
     ~DirectoryFile() { close(); }
     DirectoryFile(DirectoryFile&& other) noexcept;
     DirectoryFile& operator=(DirectoryFile&&) = delete;
@@ -45,16 +55,46 @@ public:
     const LockWait& lockWait() const { return lockWait_; }
     bool isOpen() const { return descriptor_ >= 0; }
     void close();
+    // Whether the open file is still the one the path names.
+    bool stillAtPath() const;
+    // Opens the path again in place of the file open now.
+    void reopen();
+
+    static const int kReadWrite;
 
 private:
     int descriptor_;
     std::string path_;
     LockWait lockWait_;
+    int openFlags_;
+};
+
+// A whole-file lock held for one step; other nodes wait for it, in the file's turns. An exclusive
+// lock is held on the file the path names when the lock comes: a file replaced while the step
+// waited is opened again. A shared lock stays on the file that was open.
+// The lock is the open file's: a step that holds one uses the raw reads below, not the operations
+// that lock for themselves.
+class DirectoryLock {
+public:
+    enum class Kind { Shared, Exclusive };
+    DirectoryLock(DirectoryFile& file, Kind kind);
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    DirectoryFile& file_;
+    bool held_ = false;
 };
 
 // Opens the file for reading and writing, creating it empty when it does not exist. Its locks are
 // waited for as `lockWait` waits.
 DirectoryFile OpenDirectory(const std::string& path = kDirectoryFileName, LockWait lockWait = PlainLockWait());
+// Opens the file to read it, or to change it through a replacement (`forWriting` opens it for
+// writing in place too); nothing when it does not exist, which is then not created. A path that
+// names something other than a plain file is error 75.
+std::optional<DirectoryFile> OpenExistingDirectory(const std::string& path, LockWait lockWait = PlainLockWait(),
+                                                   bool forWriting = false);
 // Whole records in the file; a partial record at the end does not count.
 int CountEntries(DirectoryFile& file);
 // The entries a listing, a search or the export goes through: the count, at most the capacity.
@@ -65,5 +105,13 @@ void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry);
 // A partial record at the end is overwritten.
 bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry);
 void CloseDirectory(DirectoryFile& file);
+
+// The file's length in bytes, torn tail included; for a step that holds a DirectoryLock.
+std::uint64_t FileLength(const DirectoryFile& file);
+// Fills `into` from the byte at `offset`; a file that ends first is error 62. For a step that
+// holds a DirectoryLock.
+void ReadBytesAt(const DirectoryFile& file, std::uint64_t offset, std::span<char> into);
+// Throws the failure of a system call on the file, with the system's reason.
+[[noreturn]] void FailOn(const DirectoryFile& file, int error);
 
 }  // namespace directory

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/program_identity.h"
+#include "startup/directory_commands.h"
 
 namespace startup {
 namespace {
@@ -30,6 +31,10 @@ const std::vector<DoorCommand>& DoorCommands() {
     static const std::vector<DoorCommand> commands = {
         {"--help", "print this and exit", PrintUsage},
         {"--version", "print the version and exit", PrintVersion},
+        {"--list", "[--json] [--dir DIR]: the entries, the free places", ListDirectory},
+        {"--remove", "N [--yes] [--dir DIR]: remove entry N", RemoveFromDirectory},
+        {"--export", "[CONFIG] [--dir DIR]: write the bulletins now", ExportBulletinsNow},
+        {"--check", "[--repair] [--dir DIR]: is NORVIKA.DAT sound?", CheckDirectoryFile},
     };
     return commands;
 }

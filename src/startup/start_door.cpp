@@ -50,8 +50,8 @@ void SetLocalDefaults(core::Door& door) {
     s.minutesLeftText = "999";
     s.returnToName = "DOS";
     // Without a configuration file the bulletins keep the door's own names.
-    s.plainBulletinPath = "NORVIKA.BBS";
-    s.ansiBulletinPath = "NORVIKA.SCR";
+    s.plainBulletinPath = kLocalPlainBulletin;
+    s.ansiBulletinPath = kLocalAnsiBulletin;
 }
 
 }  // namespace

@@ -8,6 +8,10 @@ namespace core { struct Door; }
 
 namespace startup {
 
+// The bulletins of a LOCAL call, in the current directory: there is no configuration to name them.
+inline constexpr const char* kLocalPlainBulletin = "NORVIKA.BBS";
+inline constexpr const char* kLocalAnsiBulletin = "NORVIKA.SCR";
+
 // The command tail as the door takes it: the arguments joined by one blank, leading blanks removed.
 std::string CommandTail(int argc, const char* const argv[]);
 

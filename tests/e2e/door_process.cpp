@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 
 extern char** environ;
@@ -25,7 +26,9 @@ bool Inherited(const std::string& name) {
 DoorCommand::DoorCommand(const std::vector<std::string>& arguments, const Environment& environment,
                          const std::filesystem::path& workingDirectory, const std::string& locale)
     : directory_(workingDirectory.string()) {
-    argumentTexts_.push_back(DOOR_EXECUTABLE);
+    // The door as built, or another build of it (the one a package installs) named by the variable.
+    const char* other = std::getenv("NORVIKA_DOOR_UNDER_TEST");
+    argumentTexts_.push_back(other && *other ? other : DOOR_EXECUTABLE);
     argumentTexts_.insert(argumentTexts_.end(), arguments.begin(), arguments.end());
 
     std::map<std::string, std::string> variables;

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Unpacks the package into a temporary folder and runs the door it holds: its --version, and a
+# local call's title screen on a pty of the end-to-end harness, so no terminal is needed here.
+#   packaging/check-deb.sh PACKAGE E2E-TESTS
+set -eu
+package=$1
+e2e=$2
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$package" "$unpacked"
+door="$unpacked/usr/bin/norvika-door"
+
+expected="Norvika Door $(dpkg-deb -f "$package" Version)"
+shown=$("$door" --version </dev/null)
+if [ "$shown" != "$expected" ]; then
+    echo "the packaged door says \"$shown\", not \"$expected\"" >&2
+    exit 1
+fi
+echo "$shown"
+for file in usr/share/man/man1/norvika-door.1.gz usr/share/bash-completion/completions/norvika-door \
+    usr/share/doc/norvika-door/copyright usr/share/doc/norvika-door/examples/norvika.cfg; do
+    [ -f "$unpacked/$file" ] || { echo "the package holds no $file" >&2; exit 1; }
+done
+NORVIKA_DOOR_UNDER_TEST="$door" "$e2e" --gtest_brief=1 \
+    --gtest_filter='TitleScreen.*:CommandLine/InformationOption.*:CommandLine/LocalInAnyCase.*' </dev/null
+echo "the packaged door shows its title screen"

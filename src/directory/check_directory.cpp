@@ -1,0 +1,57 @@
+#include "directory/check_directory.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "core/run_time_error.h"
+#include "directory/replacement_file.h"
+
+namespace directory {
+namespace {
+
+constexpr std::array kFields = {Field::bbsName, Field::phoneNumber, Field::maxBaud, Field::sysopName,
+                                Field::bbsType, Field::hours,       Field::notes};
+
+bool IsControlByte(unsigned char byte) { return byte < 32 || byte == 127; }
+
+}  // namespace
+
+DirectoryCheck CheckDirectory(const DirectoryContents& contents) {
+    DirectoryCheck check;
+    check.tornTail = contents.tornTailBytes > 0;
+    check.overCapacity = contents.wholeRecords > static_cast<std::uint64_t>(kDirectoryCapacity);
+    for (std::size_t k = 0; k < contents.entries.size(); ++k) {
+        for (Field field : kFields) {
+            std::string_view text = contents.entries[k].field(field);
+            std::optional<ControlBytesInField> found;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                auto byte = static_cast<unsigned char>(text[i]);
+                if (!IsControlByte(byte)) continue;
+                if (!found) found = ControlBytesInField{k + 1, field, i + 1, byte, 0};
+                ++found->count;
+            }
+            if (found) check.controlBytes.push_back(*found);
+        }
+    }
+    return check;
+}
+
+std::size_t CutTornTail(const std::string& path, LockWait lockWait) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && IsReadOnly(path, status))
+        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+    std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait), true);
+    if (!file) return 0;
+    DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
+    std::uint64_t length = FileLength(*file);
+    auto torn = static_cast<std::size_t>(length % kRecordSize);
+    if (torn == 0) return 0;
+    if (::ftruncate(file->descriptor(), static_cast<off_t>(length - torn)) != 0) FailOn(*file, errno);
+    if (::fsync(file->descriptor()) != 0) FailOn(*file, errno);
+    return torn;
+}
+
+}  // namespace directory

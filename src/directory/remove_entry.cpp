@@ -1,0 +1,55 @@
+#include "directory/remove_entry.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
+#include "core/run_time_error.h"
+#include "directory/replacement_file.h"
+
+namespace directory {
+namespace {
+
+// Copies bytes [from, to) of the file into the replacement, a piece at a time.
+void CopyBytes(const DirectoryFile& file, std::uint64_t from, std::uint64_t to, ReplacementFile& into) {
+    std::array<char, 64 * 1024> piece{};
+    while (from < to) {
+        std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), to - from));
+        ReadBytesAt(file, from, std::span<char>(piece.data(), size));
+        into.write(std::string_view(piece.data(), size));
+        from += size;
+    }
+}
+
+}  // namespace
+
+Removal RemoveEntry(const std::string& path, std::uint64_t n, LockWait lockWait, const DirectoryEntry* expected) {
+    Removal removal;
+    std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait));
+    if (!file) return removal;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && IsReadOnly(path, status))
+        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+
+    DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
+    std::uint64_t length = FileLength(*file);
+    removal.wholeRecords = length / kRecordSize;
+    removal.tornTailBytes = static_cast<std::size_t>(length % kRecordSize);
+    if (n < 1 || n > removal.wholeRecords) return removal;
+    const std::uint64_t start = (n - 1) * kRecordSize;
+    ReadBytesAt(*file, start, removal.removed.bytes);
+    if (expected && expected->bytes != removal.removed.bytes) {
+        removal.outcome = RemovalOutcome::EntryChanged;
+        return removal;
+    }
+    ReplacementFile replacement(path);
+    CopyBytes(*file, 0, start, replacement);
+    CopyBytes(*file, start + kRecordSize, length, replacement);
+    replacement.complete();
+    replacement.replaceOld();
+    removal.outcome = RemovalOutcome::Removed;
+    return removal;
+}
+
+}  // namespace directory

@@ -1,0 +1,161 @@
+#include "directory/replacement_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "core/run_time_error.h"
+
+namespace directory {
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, int error) {
+    core::RunTimeError failure(core::FailureNumberForErrno(error), path);
+    failure.path = path;
+    failure.systemError = error;
+    throw failure;
+}
+
+// The number a name of ours holds: digits alone, as std::to_string writes them.
+std::optional<long> NumberIn(std::string_view digits) {
+    long number = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size() || number < 0) return std::nullopt;
+    if (std::to_string(number) != digits) return std::nullopt;  // a sign or leading zeros
+    return number;
+}
+
+// The process that wrote the temporary file "<stem><pid>.<n>", or nothing when the name is not one.
+std::optional<pid_t> WriterOf(std::string_view name, std::string_view stem) {
+    if (name.substr(0, stem.size()) != stem) return std::nullopt;
+    name.remove_prefix(stem.size());
+    std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    std::optional<long> pid = NumberIn(name.substr(0, dot));
+    if (!pid || *pid == 0 || *pid != static_cast<pid_t>(*pid) || !NumberIn(name.substr(dot + 1))) return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A process killed in the middle of a replacement leaves its temporary file behind. Those of this
+// file whose process no longer runs go; a living process's are being written.
+void RemoveLeftTemporaryFiles(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(FolderOf(path).c_str()), ::closedir);
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        std::optional<pid_t> writer = WriterOf(entry->d_name, stem);
+        if (!writer || ::kill(*writer, 0) == 0 || errno != ESRCH) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(listing.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            ::unlinkat(::dirfd(listing.get()), entry->d_name, 0);
+    }
+}
+
+int CreateExclusive(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+std::string ThroughLinks(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* target = ::realpath(path.c_str(), nullptr);
+    if (!target) return path;
+    std::string resolved(target);
+    std::free(target);
+    return resolved;
+}
+
+}  // namespace
+
+bool IsReadOnly(const std::string& path, const struct stat& info) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return true;
+    return ::geteuid() == 0 && (info.st_mode & 0222) == 0;
+}
+
+ReplacementFile::ReplacementFile(std::string path) : path_(ThroughLinks(path)) {
+    struct stat old {};
+    bool exists = ::stat(path_.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        // A device or a pipe (/dev/null, a FIFO a script reads) cannot be replaced by renaming:
+        // it is written in place, as it is. Nobody waiting on a pipe is no reason to wait.
+        inPlace_ = true;
+        descriptor_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor_ < 0) Fail(path_, errno);
+        ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
+        return;
+    }
+    RemoveLeftTemporaryFiles(path_);
+    // Each file this process replaces has a temporary name of its own, even when two paths are one.
+    static int made = 0;
+    temporaryPath_ = path_ + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(made++);
+    descriptor_ = CreateExclusive(temporaryPath_);
+    if (descriptor_ < 0 && errno == EEXIST) {
+        // Left by an earlier process that had our process number and died in the middle: no
+        // living process writes it.
+        ::unlink(temporaryPath_.c_str());
+        descriptor_ = CreateExclusive(temporaryPath_);
+    }
+    // Creating a file fails for want of a file only when its folder is missing.
+    if (descriptor_ < 0 && errno == ENOENT) throw core::RunTimeError(core::kPathNotFound, path_);
+    if (descriptor_ < 0) Fail(path_, errno);
+    temporaryExists_ = true;
+    if (exists) {
+        // The new file keeps the permissions the sysop gave the old one, and its owner when the
+        // sysop's tools run as root, so that the BBS's user can still open it.
+        if (::fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
+            // Only root may give a file away; anybody else's file stays theirs.
+        }
+        ::fchmod(descriptor_, old.st_mode & 07777);
+    }
+}
+
+ReplacementFile::~ReplacementFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    if (temporaryExists_) ::unlink(temporaryPath_.c_str());
+}
+
+void ReplacementFile::write(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) Fail(path_, errno);
+        if (put == 0) Fail(path_, ENOSPC);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void ReplacementFile::complete() {
+    if (!inPlace_ && ::fsync(descriptor_) != 0) Fail(path_, errno);
+    int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (::close(descriptor) != 0) Fail(path_, errno);
+}
+
+void ReplacementFile::replaceOld() {
+    if (inPlace_) return;
+    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
+    temporaryExists_ = false;
+    // The rename itself reaches the disk with the folder.
+    int folder = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+}  // namespace directory

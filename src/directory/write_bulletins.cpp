@@ -1,0 +1,70 @@
+#include "directory/write_bulletins.h"
+
+#include "directory/box_characters.h"
+
+namespace directory {
+namespace {
+
+const std::string kEsc = "\x1b";
+const std::string kAnsiClear = kEsc + "[2J";
+const std::string kAnsiRed = kEsc + "[1;31m";
+const std::string kAnsiGreen = kEsc + "[1;32m";
+const std::string kAnsiYellow = kEsc + "[1;33m";
+const std::string kAnsiCyan = kEsc + "[1;36m";
+const std::string kAnsiWhite = kEsc + "[1;37m";
+
+std::string Text(const DirectoryEntry& entry, Field field) { return std::string(entry.field(field)); }
+
+void WriteHeaders(BulletinFile& plain, BulletinFile& ansi) {
+    plain.writeLine(" ");
+    plain.writeLine(" " + Repeat(kHorizontal, 4) + " CURRENT BBS LISTING " + Repeat(kHorizontal, 12));
+    plain.writeLine(" ");
+    ansi.writeLine(kAnsiClear);
+    ansi.writeLine(kAnsiWhite + Repeat(kHorizontal, 4) + " " + kAnsiRed + "CURRENT BBS LISTING" + kAnsiWhite + " " +
+                   Repeat(kHorizontal, 12));
+    ansi.writeLine(" ");
+}
+
+// Every field at its full width, so that the columns of the bulletin line up.
+void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi) {
+    plain.writeLine("BBS: " + Text(e, Field::bbsName) + "     PHONE: " + Text(e, Field::phoneNumber) +
+                    "     BAUD: " + Text(e, Field::maxBaud));
+    ansi.writeLine(kAnsiRed + "BBS: " + kAnsiYellow + Text(e, Field::bbsName) + kAnsiGreen + "    PHONE: " +
+                   kAnsiYellow + Text(e, Field::phoneNumber) + kAnsiGreen + "    BAUD: " + kAnsiYellow +
+                   Text(e, Field::maxBaud));
+    plain.writeLine("SYSOP: " + Text(e, Field::sysopName) + "   TYPE: " + Text(e, Field::bbsType) +
+                    "   HOURS: " + Text(e, Field::hours));
+    ansi.writeLine(kAnsiCyan + "SYSOP: " + kAnsiWhite + Text(e, Field::sysopName) + kAnsiCyan + "    TYPE: " +
+                   kAnsiGreen + Text(e, Field::bbsType) + kAnsiYellow + "    HOURS: " + kAnsiCyan +
+                   Text(e, Field::hours));
+    plain.writeLine("NOTES: " + Text(e, Field::notes));
+    ansi.writeLine(kAnsiYellow + "NOTES: " + kAnsiCyan + Text(e, Field::notes));
+    plain.writeLine(Repeat(kHorizontal, 67));
+    ansi.writeLine(kAnsiWhite + Repeat(kHorizontal, 67));
+}
+
+}  // namespace
+
+int WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::vector<FileInUse> otherFilesInUse) {
+    std::vector<FileInUse> filesInUse = std::move(otherFilesInUse);
+    if (directory) filesInUse.insert(filesInUse.begin(), {directory->path(), "the directory file"});
+    CheckBulletinPath(paths.plain, filesInUse);
+    CheckBulletinPath(paths.ansi, filesInUse);
+    BulletinFile plain(paths.plain);
+    BulletinFile ansi(paths.ansi);
+    WriteHeaders(plain, ansi);
+    int n = directory ? EntriesToRead(*directory) : 0;
+    for (int k = 1; k <= n; ++k) {
+        DirectoryEntry entry;
+        ReadEntry(*directory, k, entry);
+        WriteEntry(entry, plain, ansi);
+    }
+    if (directory) CloseDirectory(*directory);
+    plain.complete();
+    ansi.complete();
+    plain.replaceOld();
+    ansi.replaceOld();
+    return n;
+}
+
+}  // namespace directory

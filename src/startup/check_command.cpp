@@ -1,0 +1,93 @@
+// norvika-door --check [--repair] [--dir DIR]: reads NORVIKA.DAT as the door reads it and says what
+// it finds; status 0 when it is sound, 1 when not. --repair first cuts a torn last record, keeping
+// every whole one.
+#include <cstdio>
+#include <string>
+
+#include "directory/check_directory.h"
+#include "startup/directory_command.h"
+#include "startup/directory_commands.h"
+#include "startup/entry_text.h"
+
+namespace startup {
+namespace {
+
+using directory::DirectoryContents;
+
+// Fields with control bytes told one by one, up to this many.
+constexpr std::size_t kMostFieldsTold = 20;
+
+void Tell(const std::string& line) { std::printf("%s\n", line.c_str()); }
+
+std::string Hex(unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+void TellRecords(const DirectoryContents& contents) {
+    const int capacity = directory::kDirectoryCapacity;
+    std::string records = "  " + (contents.wholeRecords == 0 ? std::string("no whole records")
+                                                             : std::to_string(contents.wholeRecords) + " whole record" +
+                                                                   (contents.wholeRecords == 1 ? "" : "s"));
+    if (contents.wholeRecords > 0) {
+        std::uint64_t shown = std::min<std::uint64_t>(contents.wholeRecords, static_cast<std::uint64_t>(capacity));
+        records += ": calls show entr" + std::string(shown == 1 ? "y 1" : "ies 1 to " + std::to_string(shown));
+    }
+    Tell(records + "; " + FreePlacesText(contents.freePlaces()) + ".");
+}
+
+void TellFindings(const DirectoryContents& contents, const directory::DirectoryCheck& check) {
+    const int capacity = directory::kDirectoryCapacity;
+    if (check.tornTail)
+        Tell("  A torn last record: " + std::to_string(contents.tornTailBytes) + " bytes after record " +
+             std::to_string(contents.wholeRecords) +
+             ". Calls skip it and the next add writes over it; --check --repair cuts it.");
+    if (check.overCapacity)
+        Tell("  More than the " + std::to_string(capacity) + " records a call uses: calls never show, search or export " +
+             "entries " + std::to_string(capacity + 1) + " to " + std::to_string(contents.wholeRecords) +
+             " (norvika-door --remove N takes one out).");
+    std::size_t told = 0;
+    for (const auto& found : check.controlBytes) {
+        if (told++ == kMostFieldsTold) break;
+        std::string more = found.count > 1 ? ", and " + std::to_string(found.count - 1) + " more in the field" : "";
+        Tell("  Entry " + std::to_string(found.entry) + ", " + NameOf(found.field) + ": control byte " +
+             Hex(found.byte) + " in column " + std::to_string(found.column) + more +
+             "; no caller types that (norvika-door --remove " + std::to_string(found.entry) + " takes the entry out).");
+    }
+    if (check.controlBytes.size() > kMostFieldsTold)
+        Tell("  ... and " + std::to_string(check.controlBytes.size() - kMostFieldsTold) +
+             " more fields with control bytes.");
+    if (contents.wholeRecords > contents.entries.size())
+        Tell("  Records after " + std::to_string(contents.entries.size()) + " were not read.");
+}
+
+int Check(const DirectoryCommandLine& line) {
+    const std::string path = directory::kDirectoryFileName;
+    if (line.flags.count("--repair")) {
+        std::size_t cut = directory::CutTornTail(path, CommandLockWait("--check"));
+        if (cut > 0) Tell("Cut a torn last record of " + std::to_string(cut) + " bytes; every whole record is kept.");
+    }
+    DirectoryContents contents = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
+    if (!contents.exists) {
+        Tell("No " + DirectoryFileWhere() + " yet: the first call creates it empty. Nothing to check.");
+        return kCommandDone;
+    }
+    Tell(DirectoryFileWhere() + ": " + std::to_string(contents.length) + " bytes.");
+    TellRecords(contents);
+    directory::DirectoryCheck check = directory::CheckDirectory(contents);
+    TellFindings(contents, check);
+    if (contents.readOnly)
+        Tell("  Read-only: --remove and --repair leave it as it is, and a call that may not write it stops with "
+             "error 70.");
+    Tell(std::string(path) + (check.sound() ? " is sound." : " is not sound."));
+    return check.sound() ? kCommandDone : kCommandFailed;
+}
+
+}  // namespace
+
+int CheckDirectoryFile(const CommandArguments& arguments) {
+    return RunDirectoryCommand({"--check", {"--repair"}, 0, "nothing cut", Check}, arguments);
+}
+
+}  // namespace startup

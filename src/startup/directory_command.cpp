@@ -1,0 +1,128 @@
+#include "startup/directory_command.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "core/run_time_error.h"
+#include "platform/system_error.h"
+
+namespace startup {
+namespace {
+
+constexpr int kLockTurnMs = 150;
+
+// A failure of the door, in words a sysop acts on: what, where, and the system's reason.
+std::string Described(const core::RunTimeError& failure) {
+    std::string what = failure.what();
+    if (failure.systemError != 0) return what + ": " + std::strerror(failure.systemError);
+    switch (failure.number) {
+    case core::kFileNotFound: return what + ": no such file";
+    case core::kPathNotFound: return what + ": its folder does not exist";
+    case core::kBadFileName: return "\"" + what + "\" is not a file name";
+    case core::kPathFileAccessError: return what + " is a folder, not a file";
+    default: return what;
+    }
+}
+
+void Say(std::string_view commandName, const std::string& message) {
+    std::fprintf(stderr, "norvika-door %.*s: %s\n", static_cast<int>(commandName.size()), commandName.data(),
+                 message.c_str());
+}
+
+std::string Untouched(std::string_view untouched) {
+    return untouched.empty() ? "" : "; " + std::string(untouched);
+}
+
+// The command line of the command; throws CommandMisused.
+DirectoryCommandLine ReadDirectoryCommandLine(const CommandArguments& arguments,
+                                              const std::vector<std::string_view>& flags,
+                                              std::size_t mostOperands) {
+    DirectoryCommandLine line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--dir") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty())
+                throw CommandMisused("--dir needs the folder of NORVIKA.DAT");
+            line.folder = arguments[++i];
+        } else if (argument.starts_with("--")) {
+            bool known = false;
+            for (std::string_view flag : flags) known = known || argument == flag;
+            if (!known) throw CommandMisused("unknown option " + argument);
+            line.flags.insert(argument);
+        } else if (line.operands.size() < mostOperands) {
+            line.operands.push_back(argument);
+        } else {
+            throw CommandMisused("unexpected argument " + argument);
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments& arguments) {
+    std::string_view commandName = command.name;
+    std::string_view untouched = command.untouched;
+    try {
+        DirectoryCommandLine line = ReadDirectoryCommandLine(arguments, command.flags, command.mostOperands);
+        line.startedIn = std::filesystem::current_path();
+        if (line.folder && ::chdir(line.folder->c_str()) != 0)
+            throw CommandRefused("cannot work in the folder " + *line.folder + ": " + std::strerror(errno));
+        int status = command.body(line);
+        // What the command says may go to a file: a full disk there is a failure too.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            throw CommandRefused(std::string("done, but what it says could not be written: ") + std::strerror(errno));
+        return status;
+    } catch (const CommandMisused& misuse) {
+        Say(commandName, std::string(misuse.what()) + " (norvika-door --help lists the commands)");
+        return kCommandMisused;
+    } catch (const CommandRefused& refusal) {
+        Say(commandName, refusal.what());
+    } catch (const core::RunTimeError& failure) {
+        Say(commandName, Described(failure) + Untouched(untouched));
+    } catch (const platform::SystemError& failure) {
+        Say(commandName, failure.what() + Untouched(untouched));
+    } catch (const std::exception& failure) {
+        Say(commandName, failure.what() + Untouched(untouched));
+    }
+    return kCommandFailed;
+}
+
+directory::LockWait CommandLockWait(std::string_view commandName) {
+    auto told = std::make_shared<bool>(false);
+    std::string name(commandName);
+    return directory::LockWait{
+        [told, name] {
+            if (!*told)
+                Say(name, std::string(directory::kDirectoryFileName) + " is locked by another program; waiting up to " +
+                              std::to_string(directory::kLongestLockWait.count()) + " seconds");
+            *told = true;
+            ::poll(nullptr, 0, kLockTurnMs);
+        },
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
+    };
+}
+
+std::string DirectoryFileWhere() {
+    std::error_code error;
+    std::filesystem::path here = std::filesystem::current_path(error);
+    return std::string(directory::kDirectoryFileName) + (error ? "" : " in " + here.string());
+}
+
+std::string EntriesText(std::uint64_t count) {
+    if (count == 0) return "no entries";
+    return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
+std::string FreePlacesText(int free) {
+    if (free == 0) return "no place free";
+    return std::to_string(free) + " of " + std::to_string(directory::kDirectoryCapacity) + " places free";
+}
+
+}  // namespace startup

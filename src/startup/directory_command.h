@@ -1,0 +1,67 @@
+#pragma once
+// What the sysop's directory commands (--list, --remove, --export, --check) share: their options,
+// the folder they work in, the wait for a lock held elsewhere, and how a failure is told.
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory/directory_file.h"
+#include "startup/door_commands.h"
+
+namespace startup {
+
+// Exit statuses of the directory commands.
+constexpr int kCommandDone = 0;
+constexpr int kCommandFailed = 1;  // nothing was done, or the file is not sound
+constexpr int kCommandMisused = 2;
+
+// A command line that the command cannot take: said on standard error, status 2.
+struct CommandMisused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A step that could not be done, already explained: said on standard error, status 1.
+struct CommandRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct DirectoryCommandLine {
+    std::filesystem::path startedIn;    // the current folder the command was given in
+    std::optional<std::string> folder;  // --dir
+    std::set<std::string> flags;        // those given of the command's own
+    std::vector<std::string> operands;
+};
+
+// What a directory command takes and does.
+struct DirectoryCommand {
+    std::string_view name;                          // "--remove"
+    std::vector<std::string_view> flags;            // its own, such as "--yes"
+    std::size_t mostOperands;
+    std::string_view untouched;                     // told after a failure, such as "nothing removed"
+    std::function<int(const DirectoryCommandLine&)> body;
+};
+
+// Reads the arguments after the command's name, in any order: `--dir FOLDER`, the command's own
+// flags and at most its number of operands; then runs its body in the folder that --dir names
+// (else the current one), as a call runs in the door's folder. What the body throws becomes a
+// message on standard error and the status.
+int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments& arguments);
+
+// The wait of a command for a lock that another program holds: it says so once on standard error,
+// then waits in short turns, up to the door's 30 seconds.
+directory::LockWait CommandLockWait(std::string_view commandName);
+
+// "NORVIKA.DAT in /home/bbs/doors/norvika", for the messages.
+std::string DirectoryFileWhere();
+// "1 entry", "3 entries"; "no entries" for none.
+std::string EntriesText(std::uint64_t count);
+// "6 of 9 places free", "no place free".
+std::string FreePlacesText(int free);
+
+}  // namespace startup

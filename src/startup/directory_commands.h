@@ -1,0 +1,13 @@
+#pragma once
+// The sysop's commands that look after the directory without a call, each a row of the door's
+// command table.
+#include "startup/door_commands.h"
+
+namespace startup {
+
+int ListDirectory(const CommandArguments& arguments);    // --list [--json]
+int RemoveFromDirectory(const CommandArguments& arguments);  // --remove N [--yes]
+int ExportBulletinsNow(const CommandArguments& arguments);   // --export [CONFIG]
+int CheckDirectoryFile(const CommandArguments& arguments);   // --check [--repair]
+
+}  // namespace startup

@@ -1,0 +1,34 @@
+#pragma once
+// A directory entry's fields as the sysop's commands show them: on a terminal, and as JSON.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "directory/directory_entry.h"
+
+namespace startup {
+
+struct NamedField {
+    directory::Field field;
+    const char* name;  // the JSON key; upper-cased, the table's heading
+};
+
+// The seven fields in the record's order.
+const std::array<NamedField, 7>& NamedFields();
+const char* NameOf(directory::Field field);
+
+// The field's text without its padding blanks.
+std::string_view Unpadded(std::string_view field);
+
+// Whether this process's locale writes UTF-8 (LC_ALL, LC_CTYPE, LANG).
+bool LocaleIsUtf8();
+// Code page 437 text as the terminal shows it: UTF-8 in a UTF-8 locale, close ASCII look-alikes in
+// any other. A control byte shows as the PC's glyph for it, so nothing typed into a field can
+// steer the terminal. One column per byte.
+std::string ForTerminal(std::string_view cp437, bool utf8);
+// A JSON string of code page 437 text: the characters in UTF-8, control bytes as \u escapes.
+std::string JsonString(std::string_view cp437);
+// A JSON string of text that is already UTF-8, such as a path.
+std::string JsonStringOfUtf8(std::string_view utf8);
+
+}  // namespace startup

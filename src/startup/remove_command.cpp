@@ -1,0 +1,99 @@
+// norvika-door --remove N [--yes] [--dir DIR]: takes entry N out of the directory, after asking on
+// a terminal. The sysop is asked before the lock is taken, so no call waits on the answer; the
+// entry is removed only if it is still the one that was shown.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "directory/directory_contents.h"
+#include "directory/remove_entry.h"
+#include "startup/directory_command.h"
+#include "startup/directory_commands.h"
+#include "startup/entry_text.h"
+
+namespace startup {
+namespace {
+
+using directory::DirectoryEntry;
+using directory::Field;
+
+std::uint64_t EntryNumber(const std::string& text) {
+    std::uint64_t n = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || n == 0)
+        throw CommandMisused("the entry to remove is a number from 1, such as --remove 3 (--list shows them); not " +
+                             (text.empty() ? std::string("an empty one") : text));
+    return n;
+}
+
+std::string NoSuchEntry(std::uint64_t n, std::uint64_t count) {
+    return "there is no entry " + std::to_string(n) + ": " + DirectoryFileWhere() + " holds " + EntriesText(count) +
+           "; nothing removed";
+}
+
+// "entry 2, Harbor Lights (212-555-0147)"
+std::string Naming(std::uint64_t n, const DirectoryEntry& entry, bool utf8) {
+    std::string text = "entry " + std::to_string(n) + ", " + ForTerminal(Unpadded(entry.field(Field::bbsName)), utf8);
+    std::string_view phone = Unpadded(entry.field(Field::phoneNumber));
+    if (!phone.empty()) text += " (" + ForTerminal(phone, utf8) + ")";
+    return text;
+}
+
+// Asks on the terminal; whether the sysop said yes. The question goes where a question goes, so that
+// what the command prints may go to a file.
+bool Confirmed(const std::string& naming) {
+    std::fprintf(stderr, "Remove %s? [y/N] ", naming.c_str());
+    std::fflush(stderr);
+    char answer[64] = {};
+    if (!std::fgets(answer, sizeof answer, stdin)) return false;
+    std::string word(answer);
+    while (!word.empty() && (word.back() == '\n' || word.back() == '\r' || word.back() == ' ')) word.pop_back();
+    return word == "y" || word == "Y" || word == "yes" || word == "YES" || word == "Yes";
+}
+
+int Remove(const DirectoryCommandLine& line) {
+    if (line.operands.empty()) throw CommandMisused("which entry? Give its number, such as --remove 3");
+    std::uint64_t n = EntryNumber(line.operands[0]);
+    bool utf8 = LocaleIsUtf8();
+    directory::DirectoryContents contents =
+        directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--remove"));
+    if (n > contents.wholeRecords) throw CommandRefused(NoSuchEntry(n, contents.wholeRecords));
+    // Beyond the records read, the sysop has not seen the entry; it is removed as it is.
+    const DirectoryEntry* shown = n <= contents.entries.size() ? &contents.entries[n - 1] : nullptr;
+    std::string naming = shown ? Naming(n, *shown, utf8) : "entry " + std::to_string(n);
+    if (!line.flags.count("--yes")) {
+        if (!::isatty(STDIN_FILENO))
+            throw CommandRefused("not removed: there is no terminal to ask on; --yes removes " + naming +
+                                 " without asking");
+        if (!Confirmed(naming)) throw CommandRefused("nothing removed");
+    }
+
+    directory::Removal removal =
+        directory::RemoveEntry(directory::kDirectoryFileName, n, CommandLockWait("--remove"), shown);
+    switch (removal.outcome) {
+    case directory::RemovalOutcome::NoSuchEntry: throw CommandRefused(NoSuchEntry(n, removal.wholeRecords));
+    case directory::RemovalOutcome::EntryChanged:
+        throw CommandRefused(naming + " changed after it was read (another sysop at work?); nothing removed");
+    case directory::RemovalOutcome::Removed: break;
+    }
+    std::uint64_t left = removal.wholeRecords - 1;
+    int free = left >= static_cast<std::uint64_t>(directory::kDirectoryCapacity)
+                   ? 0
+                   : directory::kDirectoryCapacity - static_cast<int>(left);
+    std::printf("Removed %s: %s left, %s.\n", Naming(n, removal.removed, utf8).c_str(), EntriesText(left).c_str(),
+                FreePlacesText(free).c_str());
+    if (removal.tornTailBytes > 0)
+        std::printf("%s still ends in %zu bytes of a torn record: norvika-door --check --repair cuts them.\n",
+                    directory::kDirectoryFileName, removal.tornTailBytes);
+    return kCommandDone;
+}
+
+}  // namespace
+
+int RemoveFromDirectory(const CommandArguments& arguments) {
+    return RunDirectoryCommand({"--remove", {"--yes"}, 1, "nothing removed", Remove}, arguments);
+}
+
+}  // namespace startup

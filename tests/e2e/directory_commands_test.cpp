@@ -1,0 +1,415 @@
+// The sysop's commands that look after NORVIKA.DAT without a call (--list, --remove, --export,
+// --check), each run by the real door on the same fixtures: no file, an empty one, 3 entries, a full
+// directory, a torn tail, 12 records, a read-only file.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/door_tool.h"
+#include "e2e/pty_terminal.h"
+#include "e2e/temporary_directory.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Padded(const std::string& text, std::size_t width) { return (text + std::string(width, ' ')).substr(0, width); }
+
+// Record k of the fixtures, built here apart from the door: name, phone, baud, sysop, type, hours, notes.
+std::string Record(int k, const std::string& sysop = "") {
+    std::string n = std::to_string(k);
+    return Padded("Board " + n, 30) + Padded("3" + std::to_string(10 + k) + "-555-0100", 12) + Padded("2400", 4) +
+           Padded(sysop.empty() ? "Sysop " + n : sysop, 30) + Padded("WILDCAT", 10) + Padded("24 HRS", 10) +
+           Padded(k % 2 ? "Notes of board " + n : "", 70);
+}
+
+// Records `first` to `last`, leaving out `without`.
+std::string Records(int first, int last, int without = 0) {
+    std::string bytes;
+    for (int k = first; k <= last; ++k)
+        if (k != without) bytes += Record(k);
+    return bytes;
+}
+
+const std::string kTornTail(100, '\xFE');
+
+struct Fixture {
+    const char* name;
+    std::optional<std::string> bytes;  // nothing: no NORVIKA.DAT
+    bool readOnly = false;
+};
+
+const Fixture kNoFile{"no file", std::nullopt};
+const Fixture kEmpty{"an empty file", ""};
+const Fixture kThree{"3 entries", Records(1, 3)};
+const Fixture kFull{"a full file", Records(1, 9)};
+const Fixture kTorn{"a torn tail", Records(1, 3) + kTornTail};
+const Fixture kTwelve{"12 records", Records(1, 12)};
+const Fixture kReadOnly{"a read-only file", Records(1, 3), true};
+
+void PrintTo(const Fixture& fixture, std::ostream* out) { *out << fixture.name; }
+
+// A door's folder holding the fixture.
+class DoorFolder {
+public:
+    explicit DoorFolder(const Fixture& fixture) {
+        if (!fixture.bytes) return;
+        folder_.write("NORVIKA.DAT", *fixture.bytes);
+        if (fixture.readOnly) fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    fs::path path() const { return folder_.path(); }
+    fs::path file() const { return folder_ / "NORVIKA.DAT"; }
+    std::optional<std::string> directory() const {
+        if (!fs::exists(file())) return std::nullopt;
+        return ReadWholeFile(file());
+    }
+    std::vector<std::string> files() const { return folder_.files(); }
+    const TemporaryDirectory& folder() const { return folder_; }
+
+private:
+    TemporaryDirectory folder_;
+};
+
+std::string Described(const ToolRun& run) {
+    return "status " + (run.status ? std::to_string(*run.status) : std::string("(still running)")) + "\noutput:\n" +
+           run.output + "\nerrors:\n" + run.errors;
+}
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// What a command does to one fixture: its status, what it says (a report on standard output, a
+// failure on standard error), and the directory it leaves (nothing: as it was).
+struct CommandCase {
+    Fixture fixture;
+    std::vector<std::string> arguments;
+    int status;
+    std::string says;
+    std::optional<std::string> leaves;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) {
+    *out << c.fixture.name << ":";
+    for (const auto& argument : c.arguments) *out << " " << argument;
+}
+
+class DirectoryCommand : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(DirectoryCommand, SaysWhatItFoundAndLeavesTheDirectoryWholeWithNothingBeside) {
+    const CommandCase& c = GetParam();
+    DoorFolder folder(c.fixture);
+    ToolRun run = RunTool(c.arguments, folder.path());
+    EXPECT_EQ(run.status, c.status) << Described(run);
+    EXPECT_TRUE(Holds(run.output + run.errors, c.says)) << "no \"" << c.says << "\" in\n" << Described(run);
+    EXPECT_EQ(folder.directory(), c.leaves ? c.leaves : c.fixture.bytes);
+    std::vector<std::string> expected;
+    if (c.fixture.bytes) expected.push_back("NORVIKA.DAT");
+    EXPECT_EQ(folder.files(), expected) << "a file made or left beside it";
+    if (c.fixture.readOnly) {
+        EXPECT_EQ(fs::status(folder.file()).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    List, DirectoryCommand,
+    testing::Values(
+        CommandCase{kNoFile, {"--list"}, 0, "No NORVIKA.DAT in ", {}},
+        CommandCase{kEmpty, {"--list"}, 0, ": no entries, 9 of 9 places free.", {}},
+        CommandCase{kThree, {"--list"}, 0, ": 3 entries, 6 of 9 places free.", {}},
+        CommandCase{kFull, {"--list"}, 0, ": 9 entries, no place free.", {}},
+        CommandCase{kTorn, {"--list"}, 0, "ends in 100 bytes of a torn record", {}},
+        CommandCase{kTwelve, {"--list"}, 0, "12 entries, no place free. Calls show only entries 1 to 9.", {}},
+        CommandCase{kReadOnly, {"--list"}, 0, ": 3 entries, 6 of 9 places free.", {}},
+        CommandCase{kNoFile, {"--list", "--json"}, 0, "\"exists\": false,\n  \"capacity\": 9,\n  \"count\": 0,\n  \"free\": 9", {}},
+        CommandCase{kEmpty, {"--list", "--json"}, 0, "\"count\": 0,\n  \"free\": 9,\n  \"tornTailBytes\": 0,\n  \"entries\": []", {}},
+        CommandCase{kFull, {"--list", "--json"}, 0, "\"count\": 9,\n  \"free\": 0,", {}},
+        CommandCase{kTorn, {"--list", "--json"}, 0, "\"count\": 3,\n  \"free\": 6,\n  \"tornTailBytes\": 100,", {}},
+        CommandCase{kTwelve, {"--list", "--json"}, 0, "{\"number\": 10, \"name\": \"Board 10\"", {}},
+        CommandCase{kThree, {"--list", "--yes"}, 2, "unknown option --yes", {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Remove, DirectoryCommand,
+    testing::Values(
+        CommandCase{kNoFile, {"--remove", "1", "--yes"}, 1, "there is no entry 1", {}},
+        CommandCase{kEmpty, {"--remove", "1", "--yes"}, 1, "there is no entry 1", {}},
+        CommandCase{kThree, {"--remove", "2", "--yes"}, 0, "Removed entry 2, Board 2 (312-555-0100): 2 entries left, 7 of 9 places free.", Records(1, 3, 2)},
+        CommandCase{kThree, {"--remove", "--yes", "4"}, 1, "there is no entry 4", {}},
+        CommandCase{kThree, {"--remove", "0", "--yes"}, 2, "a number from 1", {}},
+        CommandCase{kThree, {"--remove", "2"}, 1, "no terminal to ask on; --yes removes entry 2", {}},
+        CommandCase{kFull, {"--remove", "1", "--yes"}, 0, "8 entries left, 1 of 9 places free.", Records(2, 9)},
+        CommandCase{kFull, {"--remove", "9", "--yes"}, 0, "8 entries left", Records(1, 8)},
+        CommandCase{kTorn, {"--remove", "3", "--yes"}, 0, "still ends in 100 bytes of a torn record", Records(1, 2) + kTornTail},
+        CommandCase{kTwelve, {"--remove", "10", "--yes"}, 0, "11 entries left, no place free.", Records(1, 12, 10)},
+        CommandCase{kReadOnly, {"--remove", "1", "--yes"}, 1, "NORVIKA.DAT is read-only; nothing removed", {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, DirectoryCommand,
+    testing::Values(
+        CommandCase{kNoFile, {"--check"}, 0, "Nothing to check.", {}},
+        CommandCase{kEmpty, {"--check"}, 0, "no whole records; 9 of 9 places free.\nNORVIKA.DAT is sound.", {}},
+        CommandCase{kThree, {"--check"}, 0, "3 whole records: calls show entries 1 to 3; 6 of 9 places free.\nNORVIKA.DAT is sound.", {}},
+        CommandCase{kFull, {"--check"}, 0, "NORVIKA.DAT is sound.", {}},
+        CommandCase{kTorn, {"--check"}, 1, "A torn last record: 100 bytes after record 3.", {}},
+        CommandCase{kTwelve, {"--check"}, 1, "calls never show, search or export entries 10 to 12", {}},
+        CommandCase{kReadOnly, {"--check"}, 0, "Read-only", {}},
+        CommandCase{Fixture{"a sysop typed with ESC", Records(1, 1) + Record(2, "Ma\x1b[2Jra")}, {"--check"}, 1,
+                    "Entry 2, sysop: control byte 0x1B in column 3", {}},
+        CommandCase{kEmpty, {"--check", "--repair"}, 0, "NORVIKA.DAT is sound.", {}},
+        CommandCase{kTorn, {"--check", "--repair"}, 0, "Cut a torn last record of 100 bytes; every whole record is kept.", Records(1, 3)},
+        CommandCase{Fixture{"a record and a bit", std::string(Record(1)) + "x"}, {"--check", "--repair"}, 0, "NORVIKA.DAT is sound.", Record(1)},
+        CommandCase{kTwelve, {"--check", "--repair"}, 1, "NORVIKA.DAT is not sound.", {}},
+        CommandCase{Fixture{"a read-only torn tail", Records(1, 3) + kTornTail, true}, {"--check", "--repair"}, 1,
+                    "NORVIKA.DAT is read-only; nothing cut", {}}));
+
+// Something in the way of the file, or of the folder: a clear message and status 1, nothing changed.
+INSTANTIATE_TEST_SUITE_P(
+    Unreadable, DirectoryCommand,
+    testing::Values(CommandCase{kThree, {"--list", "--dir", "no-such-folder"}, 1, "cannot work in the folder no-such-folder", {}},
+                    CommandCase{kThree, {"--remove", "--dir"}, 2, "--dir needs the folder", {}},
+                    CommandCase{kThree, {"--check", "extra"}, 2, "unexpected argument extra", {}}));
+
+// NORVIKA.DAT is a folder: every command says so and changes nothing.
+TEST(DirectoryCommands, ADirectoryFileThatIsAFolderIsRefusedByEveryCommand) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--list"}, {"--list", "--json"}, {"--remove", "1", "--yes"}, {"--export"},
+          {"--check"}, {"--check", "--repair"}}) {
+        SCOPED_TRACE(arguments[0]);
+        TemporaryDirectory folder;
+        fs::create_directory(folder / "NORVIKA.DAT");
+        ToolRun run = RunTool(arguments, folder.path());
+        EXPECT_EQ(run.status, 1) << Described(run);
+        EXPECT_TRUE(Holds(run.errors, "NORVIKA.DAT is a folder, not a file") ||
+                    Holds(run.errors, "NORVIKA.DAT: Is a directory"))
+            << Described(run);
+        EXPECT_EQ(folder.files(), std::vector<std::string>{});
+    }
+}
+
+TEST(DirectoryCommands, DirNamesTheFolderFromWhereverTheCommandIsGiven) {
+    DoorFolder folder(kThree);
+    TemporaryDirectory elsewhere;
+    ToolRun run = RunTool({"--remove", "--dir", folder.path().string(), "1", "--yes"}, elsewhere.path());
+    EXPECT_EQ(run.status, 0) << Described(run);
+    EXPECT_EQ(folder.directory(), Records(2, 3));
+    EXPECT_EQ(elsewhere.files(), std::vector<std::string>{});
+}
+
+TEST(DirectoryCommands, ListShowsATableWithTheNotesOnTheirOwnLineAndTheFreePlaces) {
+    DoorFolder folder(kThree);
+    ToolRun run = RunTool({"--list"}, folder.path());
+    ASSERT_EQ(run.status, 0) << Described(run);
+    EXPECT_EQ(run.output, "NORVIKA.DAT in " + fs::canonical(folder.path()).string() +
+                              ": 3 entries, 6 of 9 places free.\n"
+                              "\n"
+                              "#  NAME     PHONE         BAUD  SYSOP    TYPE     HOURS\n"
+                              "1  Board 1  311-555-0100  2400  Sysop 1  WILDCAT  24 HRS\n"
+                              "   Notes of board 1\n"
+                              "2  Board 2  312-555-0100  2400  Sysop 2  WILDCAT  24 HRS\n"
+                              "3  Board 3  313-555-0100  2400  Sysop 3  WILDCAT  24 HRS\n"
+                              "   Notes of board 3\n");
+}
+
+TEST(DirectoryCommands, ListMarksWhereCallsStopShowingEntries) {
+    DoorFolder folder(kTwelve);
+    ToolRun run = RunTool({"--list"}, folder.path());
+    ASSERT_EQ(run.status, 0) << Described(run);
+    std::size_t nine = run.output.find("\n 9  Board 9 ");
+    std::size_t line = run.output.find("\n    -- calls show no entry below this line --\n");
+    std::size_t ten = run.output.find("\n10  Board 10 ");
+    EXPECT_TRUE(nine < line && line < ten && ten != std::string::npos) << run.output;
+}
+
+// What a caller typed reaches the sysop's terminal and a script as characters, never as controls:
+// code page 437 as UTF-8 (or ASCII look-alikes), control bytes as the PC's glyphs on a terminal
+// and as escapes in JSON.
+TEST(DirectoryCommands, FieldsAreShownAsCharactersAndNeverAsControls) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string locale;
+        std::string shows;
+    };
+    const Case cases[] = {
+        {{"--list"}, kUtf8Locale, "Ma←[2Jra Ä\"ö\\"},
+        {{"--list"}, kPlainLocale, "Ma?[2Jra A\"o\\"},
+        {{"--list", "--json"}, kUtf8Locale, "\"sysop\": \"Ma\\u001b[2Jra Ä\\\"ö\\\\\""},
+        {{"--list", "--json"}, kPlainLocale, "\"sysop\": \"Ma\\u001b[2Jra Ä\\\"ö\\\\\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back() + " in " + c.locale);
+        DoorFolder folder(Fixture{"odd bytes", Record(1, "Ma\x1b[2Jra \x8E\"\x94\\")});
+        ToolOptions options;
+        options.locale = c.locale;
+        ToolRun run = RunTool(c.arguments, folder.path(), options);
+        EXPECT_EQ(run.status, 0) << Described(run);
+        EXPECT_TRUE(Holds(run.output, c.shows)) << run.output;
+        EXPECT_FALSE(Holds(run.output, "\x1b")) << "a control byte reached the terminal";
+    }
+}
+
+// A write that fails half-way, as on a full disk: the old directory stays and nothing is left beside.
+TEST(DirectoryCommands, RemoveThatCannotWriteTheNewFileKeepsTheOldOne) {
+    DoorFolder folder(kFull);
+    ToolOptions options;
+    options.largestFile = 1000;  // the new file needs 1328 bytes
+    ToolRun run = RunTool({"--remove", "1", "--yes"}, folder.path(), options);
+    EXPECT_EQ(run.status, 1) << Described(run);
+    EXPECT_TRUE(Holds(run.errors, "File too large; nothing removed")) << Described(run);
+    EXPECT_EQ(folder.directory(), kFull.bytes);
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"NORVIKA.DAT"});
+}
+
+// An exclusive lock taken through an open of its own, as another program (a backup) takes it.
+class ForeignLock {
+public:
+    explicit ForeignLock(const fs::path& path) : descriptor_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        held_ = descriptor_ >= 0 && flock(descriptor_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~ForeignLock() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+    bool held() const { return held_; }
+    void letGo() { flock(descriptor_, LOCK_UN); }
+
+private:
+    int descriptor_;
+    bool held_ = false;
+};
+
+TEST(DirectoryCommands, RemoveWaitsWhileAnotherProgramHoldsTheLockThenRemoves) {
+    DoorFolder folder(kThree);
+    ForeignLock backup(folder.file());
+    ASSERT_TRUE(backup.held());
+    DoorTool remove({"--remove", "2", "--yes"}, folder.path());
+    for (int turn = 0; turn < 500 && !Holds(remove.errorsSoFar(), "waiting"); ++turn) usleep(10000);
+    EXPECT_TRUE(Holds(remove.errorsSoFar(), "NORVIKA.DAT is locked by another program; waiting up to 30 seconds"))
+        << remove.errorsSoFar();
+    usleep(200000);
+    EXPECT_FALSE(remove.ended()) << "it did not wait for the lock";
+    EXPECT_EQ(folder.directory(), kThree.bytes);
+    backup.letGo();
+    ToolRun run = remove.finish();
+    EXPECT_EQ(run.status, 0) << Described(run);
+    EXPECT_EQ(folder.directory(), Records(1, 3, 2));
+}
+
+// On a terminal the sysop is asked first, and only a yes removes.
+TEST(DirectoryCommands, RemoveOnATerminalAsksAndOnlyAYesRemoves) {
+    struct Case {
+        std::string answer;
+        int status;
+        std::optional<std::string> leaves;
+    };
+    for (const Case& c : {Case{"y\r", 0, Records(1, 3, 2)}, Case{"yes\r", 0, Records(1, 3, 2)},
+                          Case{"n\r", 1, kThree.bytes}, Case{"\r", 1, kThree.bytes}}) {
+        SCOPED_TRACE(c.answer);
+        PtyTerminal terminal;
+        terminal.directory().write("NORVIKA.DAT", *kThree.bytes);
+        terminal.start({"--remove", "2"});
+        ASSERT_TRUE(terminal.waitForText("Remove entry 2, Board 2 (312-555-0100)? [y/N]")) << terminal.screenText();
+        terminal.send(c.answer);
+        EXPECT_EQ(terminal.waitForExit(), c.status) << terminal.screenText();
+        EXPECT_EQ(terminal.directory().read("NORVIKA.DAT"), c.leaves);
+    }
+}
+
+// The bulletins a call's Q writes, in a folder with the fixture (made writable, as a call needs it).
+struct CallBulletins {
+    std::string plain;
+    std::string ansi;
+};
+
+CallBulletins BulletinsOfACallsQuit(const Fixture& fixture) {
+    PtyTerminal call;
+    if (fixture.bytes) call.directory().write("NORVIKA.DAT", *fixture.bytes);
+    call.start({"LOCAL"});
+    EXPECT_TRUE(call.waitForText("Press [ENTER] to continue")) << call.screenText();
+    call.send("\r");
+    EXPECT_TRUE(call.waitForText("Enter Choice >>>")) << call.screenText();
+    call.send("q\r");
+    EXPECT_EQ(call.waitForExit(), 0) << call.screenText();
+    return {call.directory().read("NORVIKA.BBS"), call.directory().read("NORVIKA.SCR")};
+}
+
+class ExportNow : public testing::TestWithParam<Fixture> {};
+
+TEST_P(ExportNow, WritesByteForByteWhatACallsQuitWrites) {
+    const Fixture& fixture = GetParam();
+    CallBulletins call = BulletinsOfACallsQuit(Fixture{fixture.name, fixture.bytes});
+    DoorFolder folder(fixture);
+    folder.folder().write("NORVIKA.BBS", "an old, longer bulletin" + std::string(4000, '.'));
+    ToolRun run = RunTool({"--export"}, folder.path());
+    ASSERT_EQ(run.status, 0) << Described(run);
+    EXPECT_TRUE(Holds(run.output, "Wrote " + (fs::canonical(folder.path()) / "NORVIKA.BBS").string() + " and "))
+        << run.output;
+    EXPECT_EQ(folder.folder().read("NORVIKA.BBS"), call.plain);
+    EXPECT_EQ(folder.folder().read("NORVIKA.SCR"), call.ansi);
+    EXPECT_GT(call.plain.size(), 40u);
+    EXPECT_EQ(folder.directory(), fixture.bytes) << "exporting changed the directory";
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectoryCommands, ExportNow,
+                         testing::Values(kNoFile, kEmpty, kThree, kFull, kTorn, kTwelve, kReadOnly));
+
+// The configuration file's lines 6 and 7, relative to the door's folder as in a call; the bulletins
+// are never written over the files the call reads, nor over a read-only bulletin.
+TEST(DirectoryCommands, ExportWritesTheConfiguredPathsAndRefusesFilesInUse) {
+    const std::string kConfiguration = "the configuration file's own path";
+    struct Case {
+        const char* name;
+        std::string plain;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"configured paths", "text/list.txt", 0, "text/list.txt and "},
+        {"the directory file", "NORVIKA.DAT", 1, "NORVIKA.DAT is the directory file"},
+        {"the drop file", "DOOR.SYS", 1, "DOOR.SYS is the drop file"},
+        {"the configuration file", kConfiguration, 1, "node1.cfg is the configuration file"},
+        {"a read-only bulletin", "text/read-only.txt", 1, "text/read-only.txt is read-only"},
+        {"a full disk", "/dev/full", 1, "/dev/full: No space left on device; no bulletin written"},
+        {"an empty path", "", 1, "\"\" is not a file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DoorFolder folder(kThree);
+        fs::create_directory(folder.path() / "text");
+        folder.folder().write("DOOR.SYS", "COM1:\r\n");
+        folder.folder().write("text/read-only.txt", "kept");
+        fs::permissions(folder.path() / "text/read-only.txt", fs::perms::owner_read);
+        folder.folder().write("text/list.ans", "old");
+        // The command is given where the configuration lives, and --dir names the door's folder.
+        TemporaryDirectory home;
+        fs::create_directory(home / "config");
+        std::string plain = c.plain == kConfiguration ? (home / "config/node1.cfg").string() : c.plain;
+        std::string configuration = "Home\r\n\r\n\r\nDOOR.SYS\r\nGAP\r\n" + plain + "\r\ntext/list.ans\r\nNONE\r\n";
+        home.write("config/node1.cfg", configuration);
+        ToolRun run = RunTool({"--export", "config/node1.cfg", "--dir", folder.path().string()}, home.path());
+        EXPECT_EQ(run.status, c.status) << Described(run);
+        EXPECT_TRUE(Holds(c.status == 0 ? run.output : run.errors, c.says)) << Described(run);
+        if (c.status == 0) {
+            EXPECT_EQ(folder.folder().read("text/list.txt").substr(0, 3), " \r\n");
+            EXPECT_EQ(folder.folder().read("text/list.ans").substr(0, 4), "\x1b[2J");
+        } else {
+            EXPECT_EQ(folder.folder().read("text/list.ans"), "old") << "a bulletin was replaced";
+            EXPECT_FALSE(folder.folder().exists("text/list.txt"));
+        }
+        EXPECT_EQ(folder.folder().read("text/read-only.txt"), "kept");
+        EXPECT_EQ(folder.directory(), kThree.bytes);
+        EXPECT_EQ(folder.folder().read("DOOR.SYS"), "COM1:\r\n");
+        EXPECT_EQ(home.read("config/node1.cfg"), configuration);
+    }
+}
+
+}  // namespace
+}  // namespace e2e
