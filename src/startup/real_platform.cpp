@@ -21,9 +21,10 @@ int RunFromCommandLine(int argc, char** argv) {
         std::fputs("NO CONFIGURATION FILE GIVEN\n", stdout);
         return 2;
     }
+    // First of all: what the host left open is noted before the door opens anything of its own.
+    auto lines = platform::MakeLineOpener();
     platform::InstallSignalHandlers();
     auto console = platform::MakeConsole();
-    auto lines = platform::MakeLineOpener();
     auto shell = platform::MakeShell(*console);
     platform::SystemClock clock;
     platform::PollWaiter waiter;
