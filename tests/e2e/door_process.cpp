@@ -23,9 +23,10 @@ bool Inherited(const std::string& name) {
 }  // namespace
 
 DoorCommand::DoorCommand(const std::vector<std::string>& arguments, const Environment& environment,
-                         const std::filesystem::path& workingDirectory, const std::string& locale)
+                         const std::filesystem::path& workingDirectory, const std::string& locale,
+                         const std::string& program)
     : directory_(workingDirectory.string()) {
-    argumentTexts_.push_back(DOOR_EXECUTABLE);
+    argumentTexts_.push_back(program);
     argumentTexts_.insert(argumentTexts_.end(), arguments.begin(), arguments.end());
 
     std::map<std::string, std::string> variables;

@@ -24,8 +24,10 @@ inline const std::string kPlainLocale = "C";
 // changes directory and executes.
 class DoorCommand {
 public:
+    // The door's executable, unless `program` names another (a host's door script, run by /bin/sh).
     DoorCommand(const std::vector<std::string>& arguments, const Environment& environment,
-                const std::filesystem::path& workingDirectory, const std::string& locale);
+                const std::filesystem::path& workingDirectory, const std::string& locale,
+                const std::string& program = DOOR_EXECUTABLE);
     [[noreturn]] void execute() const;
 
 private:

@@ -58,7 +58,12 @@ void SocketHost::start(const std::string& door32, const Environment& environment
     files_.write("door32.sys", door32);
     std::string configuration = ConfigurationFile("Mystic BBS", (files_ / "door32.sys").string(), lockedSpeed);
     files_.write("door.cfg", WithLine(configuration, 5, "DOOR32"));
-    DoorCommand command({(files_ / "door.cfg").string()}, environment, directory_.path(), kUtf8Locale);
+    startProgram(DOOR_EXECUTABLE, {(files_ / "door.cfg").string()}, environment);
+}
+
+void SocketHost::startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                              const Environment& environment) {
+    DoorCommand command(arguments, environment, directory_.path(), kUtf8Locale, program);
     std::string errorPath = (errorFiles_ / "stderr").string();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");

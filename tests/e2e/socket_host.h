@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/door_process.h"
 #include "e2e/temporary_directory.h"
@@ -38,6 +39,9 @@ public:
     // Writes door32.sys and a configuration file that names it (with this locked speed), and starts
     // the door on them.
     void start(const std::string& door32, const Environment& environment = {}, const std::string& lockedSpeed = "NONE");
+    // Starts a program as the host starts its door command (a door script) with these arguments.
+    void startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const Environment& environment);
 
     bool waitFor(Endpoint& caller, const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
     std::optional<int> waitForExit(Endpoint& caller, std::chrono::milliseconds timeout = kPatience);
