@@ -47,8 +47,9 @@ protected:
         host.acceptCaller();
     }
 
+    // DOOR32.SYS names the caller's socket, unless the test gives another handle.
     void start(Door32Call call = {}, const Environment& environment = {}) {
-        if (call.handle == "-1") call.handle = std::to_string(host.callerDescriptor());
+        if (call.handle == Door32Call{}.handle) call.handle = std::to_string(host.callerDescriptor());
         host.start(Door32SysFile(call), environment);
     }
 
