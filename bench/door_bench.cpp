@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     bench::Table table;
     Run(table, "idle doors", bench::MeasureIdleDoors);
     Run(table, "echo latency", bench::MeasureEchoLatency);
+    Run(table, "telnet echo", bench::MeasureTelnetEcho);
     Run(table, "start-up", bench::MeasureStartUp);
     Run(table, "main-menu writes", bench::MeasureMenuWrites);
     Run(table, "soak", bench::MeasureSoak);

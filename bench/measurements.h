@@ -8,6 +8,8 @@ namespace bench {
 void MeasureIdleDoors(Table& table);
 // Keystroke to echo for a caller on a pty, beside a plain program that echoes a pty.
 void MeasureEchoLatency(Table& table);
+// Keystroke to echo for a telnet caller whose socket a host hands over, beside a plain socket echo.
+void MeasureTelnetEcho(Table& table);
 // Start-up to the caller's first byte, beside starting /bin/true.
 void MeasureStartUp(Table& table);
 // Write calls to the caller's line for one main-menu screen.

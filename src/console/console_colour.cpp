@@ -20,7 +20,9 @@ std::string_view AnsiCodeTail(ConsoleColour colour) { return kAnsiTails[static_c
 void SetAnsiCodes(core::Door& door) {
     auto& out = door.output;
     out.ansiEscape = "\x1b";
-    out.ansiClearCode = out.ansiEscape + "[2J";
+    // ANSI.SYS and BBS terminals home the cursor on a clear; xterm and most terminals of today do
+    // not, and would start every screen where the last one ended: the clear homes it too.
+    out.ansiClearCode = out.ansiEscape + "[2J" + out.ansiEscape + "[H";
     for (std::size_t i = 0; i < kAnsiTails.size(); ++i) out.ansiColourCode[i] = out.ansiEscape + std::string(kAnsiTails[i]);
 }
 

@@ -23,6 +23,7 @@ struct DoorState {
     std::string minutesLeftText;
     std::string comPortName;
     std::string portSettingsText;  // the line settings after the speed in the port-open text
+    int node = 0;  // the node of the call, as the drop file gives it; 0 when it does not
     bool isLocal = false;
     bool sendLineFeeds = false;
     // The UART registers of the port, as the drop file names it; the line itself is asked for its

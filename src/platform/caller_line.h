@@ -50,13 +50,24 @@ public:
     virtual void markEnding() {}
 };
 
-// Opens the line of a port with its settings.
+// Opens the line of a port with its settings, or the line a host handed over.
 class LineOpener {
 public:
     virtual ~LineOpener() = default;
     virtual std::unique_ptr<CallerLine> open(const PortSettings& settings) = 0;
+    // The line of a descriptor the host handed over (a DOOR32.SYS comm handle), the settings
+    // recorded with it: a terminal device as a serial line, a socket as a telnet connection.
+    // Nothing when the door did not inherit the descriptor open, so that the port's own line is
+    // taken instead. A descriptor that can be no caller's line (the door's standard error, a
+    // pipe, a file) throws SystemError.
+    virtual std::unique_ptr<CallerLine> openHandedOver(int descriptor, const PortSettings& settings) = 0;
+    // Whether the port's line is the door's own standard input and output.
+    virtual bool onStandardStreams(const std::string& port) const = 0;
+    // Closes every descriptor the door inherited and does not use (a host's listening socket, other
+    // callers' lines), all but its standard input, output and error and `keep` (-1: none).
+    virtual void closeInheritedExcept(int keep) = 0;
     // Whether a port may be opened on the door's own standard input and output.
-    virtual bool mayOpenStdio() const { return false; }
+    bool mayOpenStdio() const { return onStandardStreams("COM1") || onStandardStreams("COM2"); }
 };
 
 }  // namespace platform

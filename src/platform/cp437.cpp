@@ -55,6 +55,13 @@ char32_t Cp437ToUnicode(std::uint8_t byte) { return kUnicode[byte]; }
 
 char Cp437ToAscii(std::uint8_t byte) { return kAscii[byte]; }
 
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t code) {
+    if (code < 128) return std::nullopt;
+    for (int b = 127; b < 256; ++b)
+        if (kUnicode[static_cast<std::size_t>(b)] == code) return static_cast<std::uint8_t>(b);
+    return std::nullopt;
+}
+
 std::string Cp437FromUtf8(std::string_view utf8) {
     std::string bytes;
     for (std::size_t i = 0; i < utf8.size();) {

@@ -1,12 +1,16 @@
 #pragma once
 // Code page 437, the PC's character set, as the terminal shows it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
 char32_t Cp437ToUnicode(std::uint8_t byte);
+// The code page 437 byte of a Unicode character above ASCII, the PC's glyphs for 1 to 31 aside,
+// or nothing when code page 437 does not have it.
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t code);
 char Cp437ToAscii(std::uint8_t byte);
 // Source text is written in UTF-8; this turns box-drawing art into the bytes the door prints.
 std::string Cp437FromUtf8(std::string_view utf8);

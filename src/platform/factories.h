@@ -12,7 +12,9 @@ namespace platform {
 // when it is the caller's line, or when NORVIKA_CONSOLE=none; it decides when it first draws.
 // stdioMayBeCallersLine: the line opener may open the caller's line on stdio (see LineOpener).
 std::unique_ptr<Console> MakeConsole(bool stdioMayBeCallersLine);
-// Opens port-open texts onto the devices NORVIKA_COM1 and NORVIKA_COM2 name, or stdio.
+// Opens port-open texts onto the devices NORVIKA_COM1 and NORVIKA_COM2 name, or stdio, and the
+// descriptors a host hands over, in the caller's character set (NORVIKA_CALLER_CHARSET). It takes
+// note of the descriptors the door inherited: make it before the door opens anything of its own.
 std::unique_ptr<LineOpener> MakeLineOpener();
 // The sysop's $SHELL, else /bin/sh, on the console's terminal.
 std::unique_ptr<Shell> MakeShell(Console& console);

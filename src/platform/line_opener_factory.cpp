@@ -1,9 +1,16 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/factories.h"
+#include "platform/inherited_descriptors.h"
 #include "platform/serial_line.h"
+#include "platform/system_error.h"
+#include "platform/telnet_line.h"
+#include "platform/utf8_line.h"
 
 namespace platform {
 namespace {
@@ -21,17 +28,71 @@ std::string DevicePath(const std::string& port) {
     return com1 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 
+[[noreturn]] void Refuse(const std::string& doing, const std::string& what) {
+    throw SystemError(SystemError::Step::Configure, doing, what, EINVAL);
+}
+
+// The caller's character set, as the host's door script names it in NORVIKA_CALLER_CHARSET: code
+// page 437 unless it says UTF-8.
+bool CallerSpeaksUtf8() {
+    const char* named = std::getenv("NORVIKA_CALLER_CHARSET");
+    std::string name = named != nullptr ? named : "";
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (name.empty() || name == "cp437" || name == "437" || name == "ibm437") return false;
+    if (name == "utf-8" || name == "utf8") return true;
+    Refuse("send the caller the character set " + name, "NORVIKA_CALLER_CHARSET");
+}
+
+std::unique_ptr<CallerLine> InCallersCharacterSet(std::unique_ptr<CallerLine> line) {
+    if (!CallerSpeaksUtf8()) return line;
+    return std::make_unique<Utf8Line>(std::move(line));
+}
+
+bool IsStreamSocket(int descriptor) {
+    int type = 0;
+    socklen_t length = sizeof type;
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
+}
+
 class DeviceLineOpener final : public LineOpener {
 public:
-    bool mayOpenStdio() const override { return DevicePath("COM1") == "stdio" || DevicePath("COM2") == "stdio"; }
+    DeviceLineOpener() : inherited_(InheritedDescriptors::Take()) {}
 
     std::unique_ptr<CallerLine> open(const PortSettings& settings) override {
+        CallerSpeaksUtf8();  // a name it cannot take is refused before the line is touched
         std::string path = DevicePath(settings.port);
-        // How Linux BBS hosts run native doors: the caller on the door's own stdin and stdout.
+        // How Linux BBS hosts run native doors: the caller on the door's own stdin and stdout. A
+        // socket there carries the caller's bytes as they are, telnet or not.
         if (path == "stdio")
-            return SerialLine::OverDescriptors(STDIN_FILENO, STDOUT_FILENO, settings, kTimings);
-        return SerialLine::OpenDevice(path, settings, kTimings);
+            return InCallersCharacterSet(SerialLine::OverDescriptors(STDIN_FILENO, STDOUT_FILENO, settings, kTimings));
+        return InCallersCharacterSet(SerialLine::OpenDevice(path, settings, kTimings));
     }
+
+    std::unique_ptr<CallerLine> openHandedOver(int descriptor, const PortSettings& settings) override {
+        std::string what = "descriptor " + std::to_string(descriptor);
+        if (descriptor == STDERR_FILENO) Refuse("take the door's standard error as the caller's line", what);
+        bool standard = descriptor == STDIN_FILENO || descriptor == STDOUT_FILENO;
+        if (descriptor < 0 || !(standard || inherited_.holds(descriptor))) return nullptr;
+        struct stat info {};
+        if (::fstat(descriptor, &info) != 0) return nullptr;
+        CallerSpeaksUtf8();
+        if (S_ISSOCK(info.st_mode)) {
+            if (!IsStreamSocket(descriptor)) Refuse("take a socket that is no connection as the caller's line", what);
+            auto line = SerialLine::OverDescriptors(descriptor, descriptor, settings, kTimings);
+            return InCallersCharacterSet(std::make_unique<TelnetLine>(std::move(line)));
+        }
+        if (::isatty(descriptor))
+            return InCallersCharacterSet(SerialLine::OverDescriptors(descriptor, descriptor, settings, kTimings));
+        Refuse("take a descriptor that is neither a terminal nor a socket as the caller's line", what);
+    }
+
+    bool onStandardStreams(const std::string& port) const override { return DevicePath(port) == "stdio"; }
+
+    void closeInheritedExcept(int keep) override { inherited_.closeAllBut(keep); }
+
+private:
+    InheritedDescriptors inherited_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/run_time_error.h"
 #include "platform/text_file.h"
 #include "core/door.h"
+#include "startup/door32_drop_file.h"
 #include "startup/port_open_text.h"
 
 namespace startup {
@@ -55,6 +56,12 @@ void ReadDropFile(core::Door& door) {
 
     std::vector<std::string> lines = platform::ReadTextLines(s.dropFilePath, core::kDropFileLineCount);
     for (std::size_t i = 0; i < lines.size(); ++i) s.dropFileLines[i + 1] = std::move(lines[i]);
+    if (IsDoor32Host(door)) {
+        ReadDoor32DropFile(door, lines.size());
+        return;
+    }
+    // These layouts name a port, never a descriptor: nothing the host left open is the door's.
+    door.platform.lines.closeInheritedExcept(-1);
 
     s.userName = s.dropFileLines[layout.userName];
     s.minutesLeftText = s.dropFileLines[layout.minutesLeft];

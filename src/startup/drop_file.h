@@ -1,6 +1,6 @@
 #pragma once
-// The drop file the BBS leaves for the door, in the DOOR.SYS or the Wildcat layout, and the
-// caller's line it describes.
+// The drop file the BBS leaves for the door, in the DOOR.SYS, the Wildcat or the DOOR32.SYS
+// layout, and the caller's line it describes.
 
 namespace core { struct Door; }
 

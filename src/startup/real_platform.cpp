@@ -21,8 +21,9 @@ int RunFromCommandLine(int argc, char** argv) {
         std::fputs("NO CONFIGURATION FILE GIVEN\n", stdout);
         return 2;
     }
-    platform::InstallSignalHandlers();
+    // First of all: what the host left open is noted before the door opens anything of its own.
     auto lines = platform::MakeLineOpener();
+    platform::InstallSignalHandlers();
     auto console = platform::MakeConsole(lines->mayOpenStdio());
     auto shell = platform::MakeShell(*console);
     platform::SystemClock clock;

@@ -79,7 +79,10 @@ void SetUpCall(core::Door& door, const std::string& commandTail) {
     door.failure.armed = true;
 
     if (s.commandArg == "LOCAL") {
-        InStretch(core::kLocationFirstSteps, [&] { SetLocalDefaults(door); });
+        InStretch(core::kLocationFirstSteps, [&] {
+            SetLocalDefaults(door);
+            door.platform.lines.closeInheritedExcept(-1);
+        });
     } else {
         try {
             InStretch(core::kLocationCallerSetup, [&] {

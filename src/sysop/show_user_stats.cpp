@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "console/door_text.h"
 #include "console/output.h"
 #include "platform/pc_colours.h"
 #include "core/door.h"
@@ -68,10 +69,13 @@ void ShowLabelled(core::Door& door, const std::string& label, const std::string&
 
 void ShowStatistics(core::Door& door) {
     const auto& s = door.state;
-    // The layout the statistics name is told apart case and all, unlike at start-up.
+    // The layout the statistics name is told apart case and all, unlike at start-up; DOOR32.SYS,
+    // which has its own lines for these, in any case, as start-up reads it.
     bool wildcat = s.hostBbsType == "WILDCAT";
-    const std::string& graphics = s.dropFileLines[wildcat ? 6 : 20];
-    const std::string& port = s.dropFileLines[wildcat ? 29 : 1];
+    bool door32 = console::UpperCase(s.hostBbsType) == "DOOR32";
+    // DOOR32.SYS: the emulation, and the comm handle that names the line as DOOR.SYS's port does.
+    const std::string& graphics = s.dropFileLines[door32 ? 10 : wildcat ? 6 : 20];
+    const std::string& port = s.dropFileLines[door32 ? 2 : wildcat ? 29 : 1];
 
     auto& screen = door.screen;
     screen.clearRegion();

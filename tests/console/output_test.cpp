@@ -26,7 +26,7 @@ TEST(Output, GraphicsOnSendsAColourCodeBeforeEveryPieceAndClearScreenSendsItsCod
         console::Print(d, "there", ConsoleColour::Yellow);
         console::EndLine(d);
     });
-    EXPECT_EQ(h.callerBytes(), "\x1b[2J\x1b[1;33;40mHello \x1b[1;33;40mthere\r\n");
+    EXPECT_EQ(h.callerBytes(), "\x1b[2J\x1b[H\x1b[1;33;40mHello \x1b[1;33;40mthere\r\n");
     EXPECT_EQ(h.rowTrimmed(1), "Hello there");
     EXPECT_EQ(h.door.screen.cell(1, 1).foreground, 14);
 }

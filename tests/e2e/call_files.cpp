@@ -29,6 +29,11 @@ std::string DoorSysFile(const DoorSysCall& call) {
     });
 }
 
+std::string Door32SysFile(const Door32Call& call) {
+    return Lines({call.commType, call.handle, call.rate, "Mystic BBS v1.12 A48", "12", call.realName, call.alias, "20",
+                  call.minutes, call.emulation, call.node});
+}
+
 std::string ConfigurationFile(const std::string& returnToName, const std::string& dropFilePath,
                               const std::string& lockedSpeed) {
     return Lines({returnToName, "", "", dropFilePath, "DOORSYS", "BULLETIN.TXT", "BULLETIN.ANS", lockedSpeed});

@@ -1,6 +1,6 @@
 #pragma once
-// The files a BBS host leaves for a remote call: the door's configuration file and a DOOR.SYS drop
-// file, written as a DOS host writes them (lines ended by CR LF).
+// The files a BBS host leaves for a remote call: the door's configuration file and a DOOR.SYS or
+// DOOR32.SYS drop file, written as a DOS host writes them (lines ended by CR LF).
 #include <string>
 
 namespace e2e {
@@ -17,6 +17,20 @@ struct DoorSysCall {
 
 // The 52 lines of the DOOR.SYS layout.
 std::string DoorSysFile(const DoorSysCall& call);
+
+struct Door32Call {
+    std::string commType = "2";
+    std::string handle = "-1";
+    std::string rate = "38400";
+    std::string realName = "Jane Caller";
+    std::string alias = "Janey";
+    std::string minutes = "45";
+    std::string emulation = "1";
+    std::string node = "1";
+};
+
+// The 11 lines of the DOOR32.SYS layout, as Mystic writes it.
+std::string Door32SysFile(const Door32Call& call);
 
 // The 8 lines of the configuration file for a DOOR.SYS host.
 std::string ConfigurationFile(const std::string& returnToName, const std::string& dropFilePath,

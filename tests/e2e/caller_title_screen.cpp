@@ -57,7 +57,7 @@ std::string Visible(const std::string& bytes) {
 
 testing::AssertionResult IsCallerTitleScreen(const std::string& received, bool colour) {
     Pieces piece(colour);
-    std::string clear = colour ? "\x1b[2J" : "";
+    std::string clear = colour ? "\x1b[2J\x1b[H" : "";
     if (received.compare(0, clear.size(), clear) != 0)
         return testing::AssertionFailure() << "the screen is not cleared first:\n" << Visible(received);
     std::vector<std::string> lines = Lines(received.substr(clear.size()));

@@ -24,11 +24,13 @@ bool Inherited(const std::string& name) {
 }  // namespace
 
 DoorCommand::DoorCommand(const std::vector<std::string>& arguments, const Environment& environment,
-                         const std::filesystem::path& workingDirectory, const std::string& locale)
+                         const std::filesystem::path& workingDirectory, const std::string& locale,
+                         const std::string& program)
     : directory_(workingDirectory.string()) {
     // The door as built, or another build of it (the one a package installs) named by the variable.
     const char* other = std::getenv("NORVIKA_DOOR_UNDER_TEST");
-    argumentTexts_.push_back(other && *other ? other : DOOR_EXECUTABLE);
+    bool door = program == DOOR_EXECUTABLE;
+    argumentTexts_.push_back(door && other && *other ? std::string(other) : program);
     argumentTexts_.insert(argumentTexts_.end(), arguments.begin(), arguments.end());
 
     std::map<std::string, std::string> variables;

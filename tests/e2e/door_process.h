@@ -24,8 +24,10 @@ inline const std::string kPlainLocale = "C";
 // changes directory and executes.
 class DoorCommand {
 public:
+    // The door's executable, unless `program` names another (a host's door script, run by /bin/sh).
     DoorCommand(const std::vector<std::string>& arguments, const Environment& environment,
-                const std::filesystem::path& workingDirectory, const std::string& locale);
+                const std::filesystem::path& workingDirectory, const std::string& locale,
+                const std::string& program = DOOR_EXECUTABLE);
     [[noreturn]] void execute() const;
 
 private:
@@ -50,6 +52,7 @@ public:
     // Kills it, should it still run, and reaps it.
     void stop();
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Whether it has ended; reaps it without waiting.
     bool ended();
     // Sends it a signal, as a BBS host or a dropped line does, while it runs.

@@ -136,7 +136,7 @@ TEST_F(RemoteCall, LeavesTheLineInTheModesItFound) {
     call.minutes = "0";
     start(call);
     ASSERT_EQ(door.waitForExit(), 0) << failure();
-    EXPECT_EQ(line.received(), "\x1b[2J\r\nTIME LIMIT EXCEEDED!\r");
+    EXPECT_EQ(line.received(), "\x1b[2J\x1b[H\r\nTIME LIMIT EXCEEDED!\r");
     EXPECT_TRUE(AreRestoredModes(foundModes, line.modes()));
 }
 

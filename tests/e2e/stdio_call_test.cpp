@@ -86,7 +86,7 @@ TEST_F(StdioCall, HangingUpEndsTheCallWithinASecond) {
 TEST_F(StdioCall, LeavesTheHostsPtyInTheModesItFound) {
     start(WithLine(SharedDropFile(kWwivDoorSys), kMinutesLine, "0"));
     ASSERT_EQ(door.waitForExit(), 0) << failure();
-    EXPECT_EQ(line.received(), "\x1b[2J\r\nTIME LIMIT EXCEEDED!\r");
+    EXPECT_EQ(line.received(), "\x1b[2J\x1b[H\r\nTIME LIMIT EXCEEDED!\r");
     EXPECT_TRUE(AreRestoredModes(foundModes, line.modes()));
 }
 

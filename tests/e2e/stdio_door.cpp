@@ -7,8 +7,9 @@
 
 namespace e2e {
 
-void StdioDoor::start(const std::vector<std::string>& arguments, const Environment& environment) {
-    DoorCommand command(arguments, environment, directory_.path(), kUtf8Locale);
+void StdioDoor::start(const std::vector<std::string>& arguments, const Environment& environment,
+                      const std::string& program) {
+    DoorCommand command(arguments, environment, directory_.path(), kUtf8Locale, program);
     std::string errorPath = (errorFiles_ / "stderr").string();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");

@@ -20,7 +20,8 @@ public:
     StdioDoor& operator=(const StdioDoor&) = delete;
 
     const TemporaryDirectory& directory() const { return directory_; }
-    void start(const std::vector<std::string>& arguments, const Environment& environment = {});
+    void start(const std::vector<std::string>& arguments, const Environment& environment = {},
+               const std::string& program = DOOR_EXECUTABLE);
 
     bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = kPatience);

@@ -195,7 +195,7 @@ TEST(RemoteTitleScreen, ReachesTheCallerWithOneClearCodeAndAColourCodePerPiece) 
         h.run(h.remoteCall(graphics));
         const std::string& sent = h.callerBytes();
         if (graphics == "GR") {
-            EXPECT_EQ(sent.rfind("\x1b[2J\r\n\x1b[1;36;40m            ", 0), 0u);
+            EXPECT_EQ(sent.rfind("\x1b[2J\x1b[H\r\n\x1b[1;36;40m            ", 0), 0u);
             EXPECT_NE(sent.find("\x1b[1;31;40m" + std::string(24, ' ') + "\xC4\xC4\xC4\xC4\x1b[1;37;40m Version 3.2"
                                 "\x1b[1;31;40m \xC4"), std::string::npos);
         } else {

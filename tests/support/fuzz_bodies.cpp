@@ -3,7 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <algorithm>
+#include <deque>
+#include <memory>
+
 #include "console/prompts.h"
+#include "platform/telnet_protocol.h"
+#include "platform/utf8_line.h"
 #include "core/run_time_error.h"
 #include "startup/port_open_text.h"
 #include "sysop/hot_key_handlers.h"
@@ -75,6 +81,94 @@ void FuzzChat(std::string_view input) {
     for (char c : sysop) h.key(std::string(1, c));
     h.key("\x1b");
     h.call(sysop::ChatMode);
+}
+
+namespace {
+
+// The bytes under a line: what was written, and packets to read.
+class PacketLine final : public platform::CallerLine {
+public:
+    void write(std::string_view bytes) override { sent.append(bytes); }
+    void flush() override {}
+    int waiting() override {
+        if (piece.empty() && !packets.empty()) {
+            piece = packets.front();
+            packets.pop_front();
+        }
+        return static_cast<int>(piece.size());
+    }
+    std::uint8_t readOne() override {
+        auto byte = static_cast<std::uint8_t>(piece.front());
+        piece.erase(0, 1);
+        return byte;
+    }
+    bool carrierDetected() override { return true; }
+    void drain() override {}
+    void close() override {}
+
+    std::string sent;
+    std::deque<std::string> packets;
+    std::string piece;
+};
+
+// The caller's bytes as a telnet client's Enter leaves them: a LF or NUL right after a CR dropped.
+std::string AsEnter(const std::string& bytes) {
+    std::string kept;
+    bool afterReturn = false;
+    for (char c : bytes) {
+        if (!(afterReturn && (c == '\n' || c == '\0'))) kept += c;
+        afterReturn = c == '\r';
+    }
+    return kept;
+}
+
+std::deque<std::string> Packets(std::string_view input) {
+    std::deque<std::string> packets;
+    std::size_t size = 1;
+    for (std::size_t at = 0; at < input.size(); at += size, size = size % 16 + 1)
+        packets.emplace_back(input.substr(at, std::min(size, input.size() - at)));
+    return packets;
+}
+
+}  // namespace
+
+void FuzzCallerBytes(std::string_view input) {
+    // Telnet: nothing grows, every answer is one negotiation, and what reaches the door comes back
+    // through the door's own sending as a telnet client's Enter leaves it.
+    platform::TelnetProtocol protocol;
+    std::string data, replies;
+    for (const std::string& packet : Packets(input)) protocol.receive(packet, data, replies);
+    if (data.size() > input.size() || replies.size() % 3 != 0) std::abort();
+    for (std::size_t at = 0; at < replies.size(); at += 3) {
+        auto verb = static_cast<unsigned char>(replies[at + 1]);
+        if (static_cast<unsigned char>(replies[at]) != 255 || verb < 251) std::abort();
+    }
+    std::string sent;
+    platform::TelnetProtocol::escape(data, sent);
+    platform::TelnetProtocol back;
+    std::string again, answered;
+    back.receive(sent, again, answered);
+    if (again != AsEnter(data) || !answered.empty()) std::abort();
+
+    // UTF-8: what is read is never more than what came, and every byte the door sends comes back as
+    // itself.
+    auto below = std::make_unique<PacketLine>();
+    PacketLine& wire = *below;
+    platform::Utf8Line line(std::move(below));
+    wire.packets = Packets(input);
+    std::string read;
+    for (int turn = 0; turn < 4096 && (!wire.packets.empty() || !wire.piece.empty() || line.waiting() > 0); ++turn)
+        while (line.waiting() > 0) read += static_cast<char>(line.readOne());
+    if (read.size() > input.size()) std::abort();
+    line.write(input);
+    auto echo = std::make_unique<PacketLine>();
+    PacketLine& echoWire = *echo;
+    platform::Utf8Line reader(std::move(echo));
+    echoWire.packets = Packets(wire.sent);
+    std::string roundTrip;
+    for (int turn = 0; turn < 65536 && (!echoWire.packets.empty() || !echoWire.piece.empty()); ++turn)
+        while (reader.waiting() > 0) roundTrip += static_cast<char>(reader.readOne());
+    if (roundTrip != input) std::abort();
 }
 
 }  // namespace testing_support

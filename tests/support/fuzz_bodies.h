@@ -15,5 +15,8 @@ void FuzzDirectoryFile(std::string_view input);
 void FuzzPortOpenText(std::string_view input);
 // Bytes from the caller and keys from the sysop in a chat: the input's first half is the caller's.
 void FuzzChat(std::string_view input);
+// Bytes from a caller's client, in packets of 1 to 16 bytes, through the telnet protocol and
+// through the UTF-8 line.
+void FuzzCallerBytes(std::string_view input);
 
 }  // namespace testing_support

@@ -68,11 +68,26 @@ std::uint8_t ScriptedLine::readOne() {
     return c;
 }
 
-std::unique_ptr<platform::CallerLine> ScriptedLineOpener::open(const platform::PortSettings& settings) {
+namespace {
+
+std::string PortText(const platform::PortSettings& settings) {
     const char* parity = "NEOMS";
-    record->portText = settings.port + ":" + std::to_string(settings.speed) + "," +
-                       parity[static_cast<int>(settings.parity)] + "," + std::to_string(settings.dataBits) + "," +
-                       std::to_string(settings.stopBits);
+    return settings.port + ":" + std::to_string(settings.speed) + "," + parity[static_cast<int>(settings.parity)] +
+           "," + std::to_string(settings.dataBits) + "," + std::to_string(settings.stopBits);
+}
+
+}  // namespace
+
+std::unique_ptr<platform::CallerLine> ScriptedLineOpener::openHandedOver(int descriptor,
+                                                                         const platform::PortSettings& settings) {
+    if (std::find(inherited.begin(), inherited.end(), descriptor) == inherited.end()) return nullptr;
+    handedOver = descriptor;
+    record->portText = PortText(settings);
+    return std::make_unique<ScriptedLine>(record);
+}
+
+std::unique_ptr<platform::CallerLine> ScriptedLineOpener::open(const platform::PortSettings& settings) {
+    record->portText = PortText(settings);
     if (failWith) throw platform::SystemError(platform::SystemError::Step::Open, "open the caller's line", settings.port, *failWith);
     return std::make_unique<ScriptedLine>(record);
 }

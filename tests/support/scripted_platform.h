@@ -88,8 +88,17 @@ private:
 class ScriptedLineOpener final : public platform::LineOpener {
 public:
     std::unique_ptr<platform::CallerLine> open(const platform::PortSettings& settings) override;
+    // A line when the descriptor is one of `inherited`, else none.
+    std::unique_ptr<platform::CallerLine> openHandedOver(int descriptor, const platform::PortSettings& settings) override;
+    bool onStandardStreams(const std::string&) const override { return comIsStdio; }
+    void closeInheritedExcept(int keep) override { keptOpen.push_back(keep); }
+
     std::shared_ptr<LineRecord> record = std::make_shared<LineRecord>();
     std::optional<int> failWith;  // an errno to refuse the open with
+    std::vector<int> inherited;   // the descriptors the host handed over
+    bool comIsStdio = false;      // NORVIKA_COM1=stdio
+    std::optional<int> handedOver;  // the descriptor a line was opened on
+    std::vector<int> keptOpen;    // what each closing of the inherited descriptors kept
 };
 
 // The system log: every line the door reported.

@@ -130,4 +130,23 @@ TEST(ShowUserStats, DropFileLinesChosenByTheHostTypeCaseAndAll) {
     }
 }
 
+// DOOR32.SYS has its own lines for the two: the emulation (line 10) and the comm handle (line 2),
+// which names the line as DOOR.SYS's port does; its layout is named in any case.
+TEST(ShowUserStats, Door32LinesForGraphicsAndPort) {
+    for (std::string hostType : {"DOOR32", "door32"}) {
+        SCOPED_TRACE(hostType);
+        DoorHarness h;
+        h.lines.inherited = {7};
+        h.directory.write("door.cfg", "Home\n\n\ndoor32.sys\n" + hostType + "\np\na\nNONE\n");
+        h.directory.write("door32.sys", "2\n7\n38400\nHost\n1\nJane Caller\nJaney\n20\n45\n1\n3\n");
+        std::vector<std::string> rows;
+        h.press(SpecialKey::Function(2)).then([&] {
+            for (int r = 2; r <= 6; ++r) rows.push_back(h.rowTrimmed(r));
+        });
+        EXPECT_EQ(h.run("door.cfg"), CallResult::StillWaiting());
+        EXPECT_EQ(rows, (std::vector<std::string>{"Displaying user statistics for Jane Caller", "",
+                                                  "Graphics Status: 1", "Baud Rate:38400", "COM Port: 7"}));
+    }
+}
+
 }  // namespace

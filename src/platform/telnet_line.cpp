@@ -1,0 +1,43 @@
+#include "platform/telnet_line.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace platform {
+void TelnetLine::write(std::string_view bytes) {
+    escaped_.clear();
+    TelnetProtocol::escape(bytes, escaped_);
+    line_->write(escaped_);
+}
+
+// Takes what the line has received, through the protocol, until some of it is the caller's or
+// the line has nothing more. Called once everything taken before has been read, so that what is
+// kept is never more than the line holds at a time. Nothing is left with the line while no
+// character is waiting here: the door waits on the line's descriptor only then.
+void TelnetLine::take() {
+    received_.clear();
+    receivedHead_ = 0;
+    std::string bytes;
+    std::string replies;
+    while (received_.empty()) {
+        int count = line_->waiting();
+        if (count <= 0) break;
+        bytes.clear();
+        for (int i = 0; i < count; ++i) bytes += static_cast<char>(line_->readOne());
+        protocol_.receive(bytes, received_, replies);
+    }
+    if (!replies.empty()) line_->write(replies);
+}
+
+int TelnetLine::waiting() {
+    if (receivedHead_ == received_.size()) take();
+    return static_cast<int>(std::min<std::size_t>(received_.size() - receivedHead_, INT_MAX));
+}
+
+std::uint8_t TelnetLine::readOne() {
+    if (receivedHead_ == received_.size()) take();
+    if (receivedHead_ == received_.size()) return 0;
+    return static_cast<std::uint8_t>(received_[receivedHead_++]);
+}
+
+}  // namespace platform
