@@ -19,6 +19,7 @@ struct DoorState {
     std::string lockedSpeed;
     std::array<std::string, kDropFileLineCount + 1> dropFileLines{};  // entries 1 to 35; 0 unused
     std::string userName;
+    int node = 0;  // the node number the drop file gives, else 0
     std::string baudText;
     std::string minutesLeftText;
     std::string comPortName;

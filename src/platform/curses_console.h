@@ -19,6 +19,9 @@ public:
     CursesConsole();
     // A given terminal of the given terminfo type, whatever process group owns it (for tests).
     CursesConsole(int terminalDescriptor, std::string terminalType);
+    // The controlling terminal of a program that attaches to a call from elsewhere: it has no
+    // caller's line, so the terminal is taken whatever NORVIKA_CONSOLE and NORVIKA_COM1 say.
+    static std::unique_ptr<CursesConsole> ForAttachingTerminal();
     ~CursesConsole() override;
     CursesConsole(const CursesConsole&) = delete;
     CursesConsole& operator=(const CursesConsole&) = delete;
@@ -44,6 +47,7 @@ private:
     void release(bool terminalAlive);
 
     State state_ = State::Untaken;
+    bool attaching_ = false;
     int givenDescriptor_ = -1;
     std::string terminalType_;
     std::vector<SpecialKey> trapped_;  // kept for a terminal taken later

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/program_identity.h"
+#include "startup/console_commands.h"
 
 namespace startup {
 namespace {
@@ -30,6 +31,9 @@ const std::vector<DoorCommand>& DoorCommands() {
     static const std::vector<DoorCommand> commands = {
         {"--help", "print this and exit", PrintUsage},
         {"--version", "print the version and exit", PrintVersion},
+        {"--nodes", "list the running calls a console may attach to", ListCalls},
+        {"--attach", "[NODE] make this terminal the console of a running call", AttachToCall},
+        {"--watch", "[NODE] show a running call's screen here, keys aside", WatchCall},
     };
     return commands;
 }

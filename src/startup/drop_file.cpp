@@ -14,6 +14,7 @@ namespace {
 
 // Which lines of the drop file hold what, in each layout.
 struct DropFileLayout {
+    int node;  // 0: the layout has none
     int userName;
     int minutesLeft;
     int rate;
@@ -24,8 +25,8 @@ struct DropFileLayout {
     const char* colourOff;
 };
 
-constexpr DropFileLayout kDoorSys{10, 19, 2, 20, 3, 1, "GR", "NG"};
-constexpr DropFileLayout kWildcat{1, 5, 2, 6, 27, 29, "COLOR", "MONO"};
+constexpr DropFileLayout kDoorSys{4, 10, 19, 2, 20, 3, 1, "GR", "NG"};
+constexpr DropFileLayout kWildcat{0, 1, 5, 2, 6, 27, 29, "COLOR", "MONO"};
 
 bool IsLocalCall(const core::DoorState& s, bool wildcat) {
     return wildcat ? s.dropFileLines[28] == "LOCAL" : s.dropFileLines[1] == "COM0:";
@@ -39,6 +40,12 @@ std::string CallerRateText(const core::DoorState& s, bool wildcat) {
     for (int known = 0; known < 4; ++known)
         if (code == known) return kRates[known];
     throw core::RunTimeError(core::kRateCodeOutOfRange, "rate code out of range");
+}
+
+// The node's number as a text gives it; none, or one out of range, is node 0.
+int NodeNumber(const std::string& text) {
+    double number = console::NumericValue(text);
+    return number >= 0 && number <= 65535 ? static_cast<int>(number) : 0;
 }
 
 // The port-open text: port, speed and line settings, such as "COM1:2400,N,8,1,CS,DS,CD".
@@ -56,6 +63,7 @@ void ReadDropFile(core::Door& door) {
     std::vector<std::string> lines = platform::ReadTextLines(s.dropFilePath, core::kDropFileLineCount);
     for (std::size_t i = 0; i < lines.size(); ++i) s.dropFileLines[i + 1] = std::move(lines[i]);
 
+    s.node = NodeNumber(layout.node == 0 ? "" : s.dropFileLines[layout.node]);
     s.userName = s.dropFileLines[layout.userName];
     s.minutesLeftText = s.dropFileLines[layout.minutesLeft];
     if (IsLocalCall(s, wildcat)) {
