@@ -27,7 +27,8 @@ using namespace std::chrono_literals;
 constexpr std::size_t kMostConnections = 16;
 constexpr int kBacklog = 8;
 // A terminal that has taken nothing for this long while the door had a screen for it is let go.
-constexpr auto kStallLimit = 5s;
+constexpr auto kStallLimit = 3s;
+constexpr int kSocketRoom = 16 * 1024;
 // How long the call's end waits for slow terminals to hear it.
 constexpr auto kLastWordsPatience = 1s;
 // Keys held for the door, as the keyboard's own buffer holds them.
@@ -148,6 +149,10 @@ void AttachedConsole::pump() {
         if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readFrom(*connection);
         if (!connection->gone && (events[i].events & EPOLLOUT)) flush(*connection);
     }
+    // A terminal that has stalled is let go at the next look, not only when a new screen comes.
+    auto stalledSince = Clock::now() - kStallLimit;
+    for (const auto& connection : connections_)
+        if (!connection->gone && connection->hasOutput() && connection->waitingSince < stalledSince) flush(*connection);
     sweep();
 }
 
@@ -164,11 +169,16 @@ void AttachedConsole::acceptWaiting() {
         uid_t owner = ::geteuid();
         if (peer.uid != owner && peer.uid != 0) {
             std::string name = UserName(owner);
+            std::string who = owner == 0 ? "root" : name + " or root";
             SayAtOnce(fd, wire::Type::Refused,
-                      "this call is " + name + "'s: only " + name + " or root may attach to it or watch it");
+                      "this call is " + name + "'s: only " + who + " may attach to it or watch it");
             ::close(fd);
             continue;
         }
+        // Little room in the socket: a terminal that reads slowly is not sent screens that the
+        // next one has made old already; it gets the latest when it has taken the last.
+        int room = kSocketRoom;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
         auto live = std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return !c->gone; });
         if (static_cast<std::size_t>(live) >= kMostConnections) {
             // One that has not said what it wants makes room; else the newcomer is turned away.
@@ -243,18 +253,19 @@ void AttachedConsole::greet(Connection& connection, const std::string& body) {
     case wire::Mode::Attach:
         if (console_ != nullptr) {
             say(connection, wire::Type::Refused,
-                "node " + std::to_string(call_.node) + " already has a console attached (process " +
-                    std::to_string(console_->pid) + "); norvika-door --watch shows it beside that one");
+                "a console is attached already (process " + std::to_string(console_->pid) +
+                    "); norvika-door --watch shows the call beside it");
             return leave(connection);
         }
-        connection.role = Role::Console;
+        // The welcome first, then the keys to trap, then (as it flushes) the screen.
         console_ = &connection;
         say(connection, wire::Type::Status, statusBody());
         say(connection, wire::Type::Traps, wire::KeyListBody(trapped_));
+        connection.role = Role::Console;
         break;
     case wire::Mode::Watch:
-        connection.role = Role::Watcher;
         say(connection, wire::Type::Status, statusBody());
+        connection.role = Role::Watcher;
         break;
     }
     flush(connection);

@@ -50,6 +50,7 @@ public:
     // Kills it, should it still run, and reaps it.
     void stop();
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Whether it has ended; reaps it without waiting.
     bool ended();
     // Sends it a signal, as a BBS host or a dropped line does, while it runs.
