@@ -111,6 +111,9 @@ private:
         if (SignalWakeDescriptor() >= 0) looks.push_back({SignalWakeDescriptor(), POLLIN, 0});
         ::poll(looks.data(), looks.size(), console_->keyTimeoutMs());
         ClearSignalWake();
+        // Curses learns of a new size of the terminal (SIGWINCH ends the poll) as it draws: the
+        // screen is drawn anew for it, and otherwise nothing is drawn.
+        if (bells_) console_->present(shown_);
     }
 
     void detach() {

@@ -29,6 +29,8 @@ constexpr int kBacklog = 8;
 // A terminal that has taken nothing for this long while the door had a screen for it is let go.
 constexpr auto kStallLimit = 3s;
 constexpr int kSocketRoom = 16 * 1024;
+// How long a new screen waits for the door to be back in its wait.
+constexpr auto kScreenDelay = 1ms;
 // How long the call's end waits for slow terminals to hear it.
 constexpr auto kLastWordsPatience = 1s;
 // Keys held for the door, as the keyboard's own buffer holds them.
@@ -397,6 +399,9 @@ std::string AttachedConsole::statusBody() const {
     return wire::StatusBody(status);
 }
 
+// A new screen goes out a moment after the door first shows it, once the door has gone back to
+// its wait: what the door sent the caller just before gets there first, not behind the terminals
+// it wakes. Screens made meanwhile go out as one, the latest.
 void AttachedConsole::present(const TextScreen& screen) {
     if (epoll_ < 0) return;
     pump();
@@ -404,14 +409,31 @@ void AttachedConsole::present(const TextScreen& screen) {
         latest_ = screen;
         ++serial_;
         latestFrame_.clear();
+        if (!screenWaits_) changedAt_ = Clock::now();
+        screenWaits_ = true;
     }
+    if (screenWaits_ && Clock::now() - changedAt_ < kScreenDelay) return;
+    screenWaits_ = false;
     for (const auto& connection : connections_)
         if (!connection->gone && connection->seesScreen()) flush(*connection);
     sweep();
 }
 
+// Keys that wait are taken at once; a screen that waits for a terminal, once its moment is over.
+int AttachedConsole::keyTimeoutMs() const {
+    if (!keys_.empty()) return 0;
+    bool anyoneWaits = screenWaits_ && std::any_of(connections_.begin(), connections_.end(), [](const auto& connection) {
+        return !connection->gone && connection->seesScreen() && !connection->hasOutput();
+    });
+    if (!anyoneWaits) return -1;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(changedAt_ + kScreenDelay - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(1, left));
+}
+
+// Only an attached console has keys to read; a terminal that comes meanwhile is let in at the
+// next present(), which every wait makes.
 std::optional<std::string> AttachedConsole::takeKey() {
-    pump();
+    if (console_ != nullptr) pump();
     if (keys_.empty()) return std::nullopt;
     std::string key = std::move(keys_.front());
     keys_.pop_front();
@@ -427,7 +449,7 @@ void AttachedConsole::trapKeys(const std::vector<SpecialKey>& keys) {
 }
 
 std::optional<SpecialKey> AttachedConsole::takeTrappedKey() {
-    pump();
+    if (console_ != nullptr) pump();
     if (trappedKeys_.empty()) return std::nullopt;
     SpecialKey key = trappedKeys_.front();
     trappedKeys_.pop_front();

@@ -33,7 +33,7 @@ public:
     void trapKeys(const std::vector<SpecialKey>& keys) override;
     std::optional<SpecialKey> takeTrappedKey() override;
     int waitDescriptor() const override { return epoll_; }
-    int keyTimeoutMs() const override { return keys_.empty() ? -1 : 0; }
+    int keyTimeoutMs() const override;
     bool trappedKeyWaiting() const override { return !trappedKeys_.empty(); }
     // Lets every terminal go and stops listening.
     void restore() override;
@@ -81,6 +81,8 @@ private:
     TextScreen latest_;
     std::uint64_t serial_ = 0;  // 0 until the first screen
     std::string latestFrame_;   // the latest screen as a message, made when first needed
+    bool screenWaits_ = false;   // a new screen waits for its moment (kScreenDelay)
+    Clock::time_point changedAt_;  // when it first waited
 };
 
 }  // namespace platform

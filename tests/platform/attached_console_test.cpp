@@ -163,9 +163,20 @@ TEST_F(AttachedConsoleTest, OnlyAChangedScreenIsSentAndNothingWakesTheDoorMeanwh
     EXPECT_TRUE(received(*link).empty());
     EXPECT_FALSE(waitDescriptorReady()) << "an attached console that does nothing wakes the door";
 
+    // A new screen goes out a moment later, once the door is back in its wait, which ends for it.
     screen.print("!");
     console.present(screen);
+    EXPECT_GE(console.keyTimeoutMs(), 1);
+    settle();
     EXPECT_EQ(types(received(*link)), std::vector<Type>{Type::Screen});
+    EXPECT_EQ(console.keyTimeoutMs(), -1);
+    EXPECT_FALSE(waitDescriptorReady());
+}
+
+TEST_F(AttachedConsoleTest, WithNobodyAttachedANewScreenWakesNothing) {
+    screen.print("!");
+    console.present(screen);
+    EXPECT_EQ(console.keyTimeoutMs(), -1);
     EXPECT_FALSE(waitDescriptorReady());
 }
 
