@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <memory>
@@ -33,7 +34,8 @@ bool HasForegroundTerminal() {
 // One attached terminal: the door's messages drawn and acted on, this terminal's keys sent.
 class Client {
 public:
-    Client(CallLink& link, wire::Mode mode) : link_(link), mode_(mode), console_(CursesConsole::ForAttachingTerminal()) {}
+    Client(CallLink& link, std::string socketPath, wire::Mode mode)
+        : link_(link), socketPath_(std::move(socketPath)), mode_(mode), console_(CursesConsole::ForAttachingTerminal()) {}
 
     Attachment run(Attachment welcome) {
         result_ = std::move(welcome);
@@ -55,7 +57,7 @@ private:
             hear(*message);
         }
         if (done_) return;
-        if (!open) return end(Outcome::DoorGone, "");
+        if (!open) return end(DoorStillRuns() ? Outcome::LetGo : Outcome::DoorGone, "");
         sendKeys();
         if (done_) return;
         // The terminal has gone (hung up): nobody is left to see the screen.
@@ -116,6 +118,13 @@ private:
         if (bells_) console_->present(shown_);
     }
 
+    // A door that closes a console's connection and goes on (still listening: a door that ends
+    // stops listening first) has let it go: it read too slowly.
+    bool DoorStillRuns() const {
+        auto pid = static_cast<pid_t>(result_.call.pid);
+        return pid > 0 && ::kill(pid, 0) == 0 && ::access(socketPath_.c_str(), F_OK) == 0;
+    }
+
     void detach() {
         link_.send(wire::Type::Detach);
         end(Outcome::Detached, "");
@@ -128,6 +137,7 @@ private:
     }
 
     CallLink& link_;
+    std::string socketPath_;
     wire::Mode mode_;
     std::unique_ptr<CursesConsole> console_;
     TextScreen shown_;
@@ -157,7 +167,7 @@ Attachment AttachTerminal(const std::string& socketPath, wire::Mode mode) {
     auto status = welcome->type == wire::Type::Status ? wire::ParseStatus(welcome->body) : std::nullopt;
     if (!status) return result;
     result.call = *status;
-    Client client(link, mode);
+    Client client(link, socketPath, mode);
     return client.run(result);
 }
 

@@ -17,6 +17,7 @@ struct Attachment {
         CallEnded,     // `text` says how
         Refused,       // `text` says why
         DoorGone,      // the door went without a word (killed), or spoke nonsense
+        LetGo,         // the door, still running, closed the connection: this end took too long to read
         NoTerminal,    // this program has no terminal in the foreground to attach
     };
     Outcome outcome = Outcome::DoorGone;

@@ -97,6 +97,9 @@ int Attach(const CommandArguments& arguments, platform::wire::Mode mode, const c
         return 0;
     case Attachment::Outcome::Refused: Complain(name + " refuses: " + attachment.text); return 1;
     case Attachment::Outcome::NoTerminal: Complain(std::string(command) + " needs a terminal in the foreground"); return 1;
+    case Attachment::Outcome::LetGo:
+        Complain(name + " let this terminal go, as it took too long to read; the call goes on");
+        return 1;
     case Attachment::Outcome::DoorGone:
         Complain("the door of " + name + " went away without saying how the call ended");
         return 1;

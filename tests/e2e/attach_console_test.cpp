@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"
@@ -111,6 +113,46 @@ TEST_F(AttachedCall, NodesListsTheCallWithItsNodeProcessCallerDirectoryAndConsol
     attach(sysop);
     ASSERT_TRUE(WaitForTitlePrompt(sysop));
     EXPECT_TRUE(Contains(listCalls(), "attached")) << "with a console attached";
+}
+
+// NODE is a node number first, a process id else; none names the only call.
+TEST_F(AttachedCall, AttachNamesTheCallByNodeOrProcess) {
+    startCall();
+    CallerLine otherLine;
+    StdioDoor other{otherLine};
+    host.write("OTHER.SYS", WithLine(DoorSysFile({.name = "Ann Other"}), kNodeLine, "3"));
+    host.write("other.cfg", ConfigurationFile("Ember BBS", (host / "OTHER.SYS").string()));
+    other.start({(host / "other.cfg").string()}, withRunDirectory({{"NORVIKA_COM1", "stdio"}}));
+    ASSERT_TRUE(other.waitFor([&] { return otherLine.received().ends_with(kCallerPromptEnd); }));
+    ASSERT_TRUE(other.waitFor([&] { return fs::exists(runDirectory + "/node3-" + std::to_string(other.pid())); }));
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string says;
+    } cases[] = {
+        {{"--attach"}, 1, "2 calls are running: name one by its node or process"},
+        {{"--attach", "3"}, 1, "2 calls are running on node 3: name one by its process"},
+        {{"--attach", "9"}, 1, "no call is running on node 9 or in process 9"},
+        {{"--watch", "x"}, 2, "usage: norvika-door --watch [NODE]"},
+        {{"--attach", "3", "4"}, 2, "usage: norvika-door --attach [NODE]"},
+    };
+    for (const Case& c : cases) {
+        PtyTerminal client;
+        client.alsoRead(line);
+        client.alsoRead(otherLine);
+        client.start(c.arguments, withRunDirectory());
+        EXPECT_EQ(client.waitForExit(), c.status) << c.arguments.back();
+        EXPECT_TRUE(Contains(client.output(), c.says)) << Visible(client.output());
+    }
+
+    PtyTerminal sysop;
+    sysop.alsoRead(line);
+    sysop.alsoRead(otherLine);
+    sysop.start({"--attach", std::to_string(other.pid())}, withRunDirectory());
+    ASSERT_TRUE(WaitForTitlePrompt(sysop));
+    ASSERT_TRUE(ShowStatistics(sysop));
+    EXPECT_GT(RowShowing(sysop, "Displaying user statistics for Ann Other"), 0) << sysop.screenText();
 }
 
 TEST_F(AttachedCall, NodesWithoutACallSaysSo) {
@@ -438,6 +480,11 @@ TEST_F(AttachedCall, AClientThatStopsReadingNeverStallsTheCallAndIsLetGo) {
     ASSERT_TRUE(stuck.connected());
     stuck.hello(kAttach);
     stuck.stopReading();
+    // And a view whose program is stopped, as a frozen terminal stops it.
+    PtyTerminal frozen;
+    attach(frozen, "--watch");
+    ASSERT_TRUE(WaitForTitlePrompt(frozen));
+    frozen.signal(SIGSTOP);
 
     // Enter at the title, then answers the main menu does not know, a key at a time: the echo and
     // the menu drawn again are two screens more that the client does not take, each time.
@@ -451,17 +498,25 @@ TEST_F(AttachedCall, AClientThatStopsReadingNeverStallsTheCallAndIsLetGo) {
         line.send("\r");
     }
 
-    // Once it has stalled for a while the console is free again.
+    // Once they have stalled for a while the console is free again, and the view gone.
     bool free = WaitUntil({&line}, [&] {
         ConsoleSocketClient query(socketPath());
         query.hello(kQuery);
         WaitUntil({&line, &query}, [&] { return query.closedByDoor(); }, 1s);
         auto status = query.last(kStatus);
-        return status && status->body.size() > 12 && status->body[12] == 0;
+        // No console attached (byte 12), no view (bytes 17 and 18).
+        return status && status->body.size() > 18 && status->body[12] == 0 && status->body[17] == 0 &&
+               status->body[18] == 0;
     }, 10s);
-    EXPECT_TRUE(free) << "the stalled console is still attached";
-
+    EXPECT_TRUE(free) << "the stalled console or view is still attached";
     EXPECT_FALSE(door.ended());
+
+    // The view, going on, reads what was sent before it was let go, and then says so.
+    frozen.signal(SIGCONT);
+    EXPECT_EQ(frozen.waitForExit(), 1);
+    const std::string& said = frozen.output();
+    EXPECT_TRUE(Contains(said, "let this terminal go, as it took too long to read; the call goes on"))
+        << Visible(said.substr(said.size() - std::min<std::size_t>(400, said.size())));
 }
 
 struct Garbage {
