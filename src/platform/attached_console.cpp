@@ -65,7 +65,6 @@ void SayAtOnce(int fd, wire::Type type, std::string_view body) {
 
 struct AttachedConsole::Connection {
     int fd = -1;
-    uid_t uid = 0;
     pid_t pid = 0;
     Role role = Role::Greeting;
     wire::MessageReader reader{wire::kLongestFromClient};
@@ -116,8 +115,8 @@ void AttachedConsole::offerAttachment(const CallDescription& call) {
         KeepOnFatalSignal(hidden);
         Fail("listen for a console on", path, error);
     }
-    KeepOnFatalSignal(hidden);
     RemoveOnFatalSignal(path);
+    KeepOnFatalSignal(hidden);
 
     int epoll = ::epoll_create1(EPOLL_CLOEXEC);
     epoll_event wanted{};
@@ -195,7 +194,6 @@ void AttachedConsole::acceptWaiting() {
         }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
-        connection->uid = peer.uid;
         connection->pid = peer.pid;
         connection->waitingSince = Clock::now();
         epoll_event wanted{};

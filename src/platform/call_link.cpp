@@ -1,5 +1,6 @@
 #include "platform/call_link.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -29,7 +30,9 @@ CallLink::CallLink(const std::string& path) {
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) Fail("connect to the call at", path, ENAMETOOLONG);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Without waiting: a door that takes no connections (stopped, or stuck) must not hold this
+    // program up; its queue of connections full, it is EAGAIN at once.
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd_ < 0) Fail("make a socket to connect to the call at", path, errno);
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         int error = errno;
@@ -52,6 +55,7 @@ CallLink::CallLink(const std::string& path) {
         // Whoever listens there is not a door of this user's: it would see the sysop's keys.
         Fail("trust the program listening at", path, EPERM);
     }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 CallLink::~CallLink() {
