@@ -17,8 +17,11 @@ void PutNumber(std::string& out, std::uint32_t value, int bytes) {
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
+// A caller's name or a directory; longer ones are cut.
+constexpr std::size_t kLongestText = 1024;
+
 void PutText(std::string& out, std::string_view text) {
-    std::size_t length = std::min<std::size_t>(text.size(), 1024);
+    std::size_t length = std::min(text.size(), kLongestText);
     PutNumber(out, static_cast<std::uint32_t>(length), 2);
     out.append(text.substr(0, length));
 }
@@ -36,7 +39,7 @@ public:
     }
     std::string text() {
         std::uint32_t length = number(2);
-        if (!good_ || body_.size() < length) return fail(), std::string();
+        if (!good_ || length > kLongestText || body_.size() < length) return fail(), std::string();
         std::string value(body_.substr(0, length));
         body_.remove_prefix(length);
         return value;
@@ -127,12 +130,13 @@ std::optional<CallStatus> ParseStatus(std::string_view body) {
     status.pid = in.number(4);
     status.node = in.number(4);
     status.secondsOn = in.number(4);
-    status.consoleAttached = in.number(1) != 0;
+    std::uint32_t attached = in.number(1);
+    status.consoleAttached = attached == 1;
     status.consolePid = in.number(4);
     status.watchers = static_cast<std::uint16_t>(in.number(2));
     status.callerName = in.text();
     status.directory = in.text();
-    if (!in.complete()) return std::nullopt;
+    if (!in.complete() || attached > 1) return std::nullopt;
     return status;
 }
 

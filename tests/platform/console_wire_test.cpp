@@ -126,6 +126,9 @@ TEST(StatusBody, CutShortOrWithBytesOverIsRefused) {
     std::string body = StatusBody(CallStatus{1, 2, 3, false, 0, 0, "Ann", "/d"});
     for (std::size_t size = 0; size < body.size(); ++size) EXPECT_FALSE(ParseStatus(body.substr(0, size))) << size;
     EXPECT_FALSE(ParseStatus(body + "x"));
+    std::string flag = body;
+    flag[12] = 2;  // attached is 0 or 1
+    EXPECT_FALSE(ParseStatus(flag));
 }
 
 TEST(Hello, IsKnownOnlyByItsMarkAndAModeOfThisDoor) {

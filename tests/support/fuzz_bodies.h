@@ -15,5 +15,8 @@ void FuzzDirectoryFile(std::string_view input);
 void FuzzPortOpenText(std::string_view input);
 // Bytes from the caller and keys from the sysop in a chat: the input's first half is the caller's.
 void FuzzChat(std::string_view input);
+// A stream of console messages, as either end of a call's console socket may receive it: cut into
+// messages and every body read as each message would be.
+void FuzzConsoleWire(std::string_view input);
 
 }  // namespace testing_support
