@@ -335,6 +335,79 @@ TEST_F(AttachedCall, ACallerWhoHangsUpEndsTheCallAndTheClientSaysSo) {
     EXPECT_TRUE(Contains(sysop.output(), "has ended: the caller hung up.")) << Visible(sysop.output());
 }
 
+struct CallEnding {
+    std::string name;
+    std::function<void(CallerLine&, StdioDoor&)> act;
+    std::string told;
+};
+
+void PrintTo(const CallEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class EndingWithAConsoleAttached : public AttachedCall, public testing::WithParamInterface<CallEnding> {};
+
+TEST_P(EndingWithAConsoleAttached, IsToldToTheConsoleWhichExitsWithStatusZero) {
+    startCall();
+    PtyTerminal sysop;
+    attach(sysop);
+    ASSERT_TRUE(WaitForTitlePrompt(sysop));
+    GetParam().act(line, door);
+    ASSERT_EQ(door.waitForExit(), 0) << failure();
+    ASSERT_EQ(sysop.waitForExit(), 0) << sysop.screenText();
+    EXPECT_TRUE(Contains(sysop.output(), "has ended: " + GetParam().told + ".")) << Visible(sysop.output());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AttachedCall, EndingWithAConsoleAttached,
+    testing::Values(CallEnding{"CallerQuits", [](CallerLine& line, StdioDoor&) { line.send("\rq\r"); },
+                               "the caller quit through the main menu"},
+                    CallEnding{"HostSendsSigterm", [](CallerLine&, StdioDoor& door) { door.signal(SIGTERM); },
+                               "the BBS host ended the call"}),
+    [](const testing::TestParamInfo<CallEnding>& info) { return info.param.name; });
+
+class ConsoleThatGoesAway : public AttachedCall, public testing::WithParamInterface<int> {};
+
+// Its terminal hung up (SIGHUP) or the program killed: the call goes on, and the next console
+// is let in at once.
+TEST_P(ConsoleThatGoesAway, LeavesTheCallRunning) {
+    startCall();
+    {
+        PtyTerminal sysop;
+        attach(sysop);
+        ASSERT_TRUE(WaitForTitlePrompt(sysop));
+        sysop.signal(GetParam());
+        sysop.waitForExit();
+        ASSERT_TRUE(sysop.ended());
+    }
+    line.send("\r");
+    ASSERT_TRUE(waitForCaller(kMainMenuPrompt)) << failure();
+    PtyTerminal next;
+    attach(next);
+    EXPECT_TRUE(next.waitForText(kMainMenuPrompt)) << next.screenText();
+    EXPECT_FALSE(door.ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(AttachedCall, ConsoleThatGoesAway, testing::Values(SIGHUP, SIGKILL),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGHUP ? "TerminalHangsUp" : "ProgramKilled");
+                         });
+
+// A local call that a script starts without a terminal: the attached console is its keyboard.
+TEST_F(AttachedCall, ALocalCallWithoutATerminalIsPlayedFromAnAttachedConsole) {
+    door.start({"LOCAL"}, withRunDirectory());
+    std::string socket = runDirectory + "/node0-" + std::to_string(door.pid());
+    ASSERT_TRUE(door.waitFor([&] { return fs::exists(socket); })) << failure();
+    EXPECT_TRUE(Contains(listCalls(), "Sysop")) << "a local call is the sysop's";
+    PtyTerminal sysop;
+    attach(sysop);
+    ASSERT_TRUE(WaitForTitlePrompt(sysop));
+    EXPECT_TRUE(Answer(sysop, "\r", kMainMenuPrompt));
+    sysop.send("q\r");
+    ASSERT_EQ(door.waitForExit(), 0) << failure();
+    EXPECT_EQ(sysop.waitForExit(), 0);
+    EXPECT_TRUE(door.directory().exists("NORVIKA.BBS"));
+    EXPECT_TRUE(line.received().empty()) << "a local call sent the line " << Visible(line.received());
+}
+
 struct DoorEnding {
     std::string name;
     std::function<void(CallerLine&, StdioDoor&)> act;
