@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     Run(table, "main-menu writes", bench::MeasureMenuWrites);
     Run(table, "soak", bench::MeasureSoak);
     Run(table, "many nodes", bench::MeasureManyNodes);
+    Run(table, "attached consoles", bench::MeasureAttachedConsoles);
 
     std::printf("%s\n\n", bench::MachineDescription().c_str());
     table.print();

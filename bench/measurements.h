@@ -18,5 +18,7 @@ void MeasureMenuWrites(Table& table);
 void MeasureSoak(Table& table);
 // Sixteen nodes adding to one directory at once; a node exporting while others add.
 void MeasureManyNodes(Table& table);
+// Doors listening for a console, a console attached and idle, the echo with a console attached.
+void MeasureAttachedConsoles(Table& table);
 
 }  // namespace bench

@@ -21,6 +21,7 @@ TEST(FuzzRegressions, KeptInputsRunCleanly) {
         {"fuzz_port_open_text", testing_support::FuzzPortOpenText},
         {"fuzz_chat", testing_support::FuzzChat},
         {"fuzz_caller_bytes", testing_support::FuzzCallerBytes},
+        {"fuzz_console_wire", testing_support::FuzzConsoleWire},
     };
     fs::path root = fs::path(NORVIKA_SOURCE_DIR) / "fuzz" / "regressions";
     int replayed = 0;

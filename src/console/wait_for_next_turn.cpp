@@ -22,6 +22,9 @@ int Shorter(int a, int b) {
 
 void WaitForNextTurn(core::Door& door, double secondsUntilDeadline) {
     auto& console = door.platform.console;
+    // The caller's bytes go first: the console (a terminal attached from elsewhere among them,
+    // woken by the new screen) does not stand between a caller's key and its echo.
+    if (door.callerChannel) door.callerChannel->flush();
     console.present(door.screen);
     std::vector<int> descriptors{console.waitDescriptor()};
     int timeout = kLongestWaitMs;
@@ -29,7 +32,6 @@ void WaitForNextTurn(core::Door& door, double secondsUntilDeadline) {
     // A hot key read while the turn looked for an ordinary key is served at the next turn's checkpoint.
     if (console.trappedKeyWaiting()) timeout = 0;
     if (door.callerChannel) {
-        door.callerChannel->flush();
         descriptors.push_back(door.callerChannel->waitDescriptor());
         timeout = Shorter(timeout, door.callerChannel->carrierPollMs());
     }

@@ -1,5 +1,7 @@
 #pragma once
 // Every way a call ends, and the exit status each gives the host.
+#include <string>
+
 namespace core {
 
 enum class CallEnding {
@@ -15,6 +17,9 @@ enum class CallEnding {
 
 // 0 for every ending of a call, 1 after the run-time error handler, 2 for an empty command line.
 int ExitStatusFor(CallEnding ending);
+
+// How the call ended, in words for a console attached from elsewhere.
+std::string DescribeEnding(CallEnding ending);
 
 // Unwinds the door to its entry point: the call is over, for the reason given.
 struct CallEnded {

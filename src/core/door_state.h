@@ -19,11 +19,11 @@ struct DoorState {
     std::string lockedSpeed;
     std::array<std::string, kDropFileLineCount + 1> dropFileLines{};  // entries 1 to 35; 0 unused
     std::string userName;
+    int node = 0;  // the node number the drop file gives, else 0
     std::string baudText;
     std::string minutesLeftText;
     std::string comPortName;
     std::string portSettingsText;  // the line settings after the speed in the port-open text
-    int node = 0;  // the node of the call, as the drop file gives it; 0 when it does not
     bool isLocal = false;
     bool sendLineFeeds = false;
     // The UART registers of the port, as the drop file names it; the line itself is asked for its

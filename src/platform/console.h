@@ -2,6 +2,7 @@
 // The sysop's console: it shows the door's text screen and gives the keys of its keyboard.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text_screen.h"
@@ -40,6 +41,12 @@ inline std::optional<std::string> OrdinaryKey(SpecialKey key) {
     return std::string(1, '\0') + static_cast<char>(scan);
 }
 
+// What a terminal that attaches to the call from elsewhere is told of it, besides the screen.
+struct CallDescription {
+    int node = 0;            // the node number the drop file gives, else 0
+    std::string callerName;  // as the drop file gives it (code page 437)
+};
+
 class Console {
 public:
     virtual ~Console() = default;
@@ -67,6 +74,16 @@ public:
     virtual void restore() {}
     // No terminal: drawn into the screen model only, no key is ever pressed.
     virtual bool headless() const { return false; }
+
+    // A console without a terminal of its own from now on listens for one that attaches from
+    // elsewhere (norvika-door --attach); a console with a terminal ignores this. Throws
+    // SystemError when it cannot listen: the call goes on without.
+    virtual void offerAttachment(const CallDescription&) {}
+    // Runs the sysop's shell on an attached terminal, which another process owns, and waits until
+    // the sysop has left it; false when no terminal is attached from elsewhere.
+    virtual bool runAttachedShell() { return false; }
+    // Tells the terminals attached from elsewhere how the call ended, as its last word to them.
+    virtual void tellCallEnded(std::string_view /*how*/) {}
 };
 
 }  // namespace platform

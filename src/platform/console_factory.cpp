@@ -1,11 +1,12 @@
-#include "platform/curses_console.h"
 #include "platform/factories.h"
+#include "platform/sysop_console.h"
 
 namespace platform {
 
-// The curses console decides for itself, at first use, whether it has a terminal to draw on.
+// The curses console decides for itself, at first use, whether it has a terminal to draw on; a
+// call without one listens for a terminal to attach once it offers itself.
 std::unique_ptr<Console> MakeConsole(bool stdioMayBeCallersLine) {
-    return std::make_unique<CursesConsole>(stdioMayBeCallersLine);
+    return std::make_unique<SysopConsole>(stdioMayBeCallersLine);
 }
 
 }  // namespace platform

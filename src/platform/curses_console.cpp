@@ -309,6 +309,12 @@ CursesConsole::CursesConsole(bool stdioMayBeCallersLine) : stdioMayBeCallersLine
 CursesConsole::CursesConsole(int terminalDescriptor, std::string terminalType)
     : givenDescriptor_(terminalDescriptor), terminalType_(std::move(terminalType)) {}
 
+std::unique_ptr<CursesConsole> CursesConsole::ForAttachingTerminal() {
+    auto console = std::make_unique<CursesConsole>(false);
+    console->attaching_ = true;
+    return console;
+}
+
 CursesConsole::~CursesConsole() { restore(); }
 
 void CursesConsole::attach() {
@@ -320,7 +326,7 @@ void CursesConsole::attach() {
         fd = ::fcntl(givenDescriptor_, F_DUPFD_CLOEXEC, 3);
     } else {
         const char* wanted = std::getenv("NORVIKA_CONSOLE");
-        if (wanted != nullptr && std::strcmp(wanted, "none") == 0) return;
+        if (!attaching_ && wanted != nullptr && std::strcmp(wanted, "none") == 0) return;
         fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         // A door that a host started in the background must not touch the terminal.
         if (fd >= 0 && ::tcgetpgrp(fd) != ::getpgrp()) {
@@ -329,7 +335,7 @@ void CursesConsole::attach() {
         }
     }
     if (fd < 0) return;
-    if (TerminalClaimedByCaller(fd) || (stdioMayBeCallersLine_ && TerminalIsStdio(fd))) {
+    if (!attaching_ && (TerminalClaimedByCaller(fd) || (stdioMayBeCallersLine_ && TerminalIsStdio(fd)))) {
         ::close(fd);
         return;
     }

@@ -20,6 +20,9 @@ public:
     explicit CursesConsole(bool stdioMayBeCallersLine);
     // A given terminal of the given terminfo type, whatever process group owns it (for tests).
     CursesConsole(int terminalDescriptor, std::string terminalType);
+    // The controlling terminal of a program that attaches to a call from elsewhere: it has no
+    // caller's line, so the terminal is taken whatever NORVIKA_CONSOLE and NORVIKA_COM1 say.
+    static std::unique_ptr<CursesConsole> ForAttachingTerminal();
     ~CursesConsole() override;
     CursesConsole(const CursesConsole&) = delete;
     CursesConsole& operator=(const CursesConsole&) = delete;
@@ -45,6 +48,7 @@ private:
     void release(bool terminalAlive);
 
     State state_ = State::Untaken;
+    bool attaching_ = false;
     int givenDescriptor_ = -1;
     bool stdioMayBeCallersLine_ = false;
     std::string terminalType_;

@@ -79,6 +79,7 @@ void WaitFor(pid_t child) {
 }  // namespace
 
 void InteractiveShell::run() {
+    if (console_.runAttachedShell()) return;
     if (console_.headless()) return;
     int terminal = console_.waitDescriptor();
     if (terminal < 0) return;

@@ -9,7 +9,8 @@ namespace platform {
 class InteractiveShell final : public Shell {
 public:
     explicit InteractiveShell(Console& console) : console_(console) {}
-    // Does nothing when the console has no terminal.
+    // On a terminal attached from elsewhere the attaching program runs it; does nothing when the
+    // console has no terminal.
     void run() override;
 
 private:

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -38,8 +39,16 @@ struct Terminal {
     std::size_t resetLength = 0;
 };
 
+// A file to remove: the console's socket (and its name while it is being set up).
+struct DoomedFile {
+    volatile sig_atomic_t inUse = 0;
+    std::array<char, 128> path{};
+};
+constexpr std::size_t kDoomedFiles = 2;
+
 struct Rescue {
     std::array<Terminal, kTerminals> terminals{};
+    std::array<DoomedFile, kDoomedFiles> files{};
     std::size_t held = 0;
     std::array<bool, NSIG> installed{};
     std::array<struct sigaction, NSIG> previous{};
@@ -47,7 +56,7 @@ struct Rescue {
 
 Rescue rescue;
 
-// Only async-signal-safe calls: tcsetattr, write, sigaction, raise.
+// Only async-signal-safe calls: tcsetattr, write, unlink, sigaction, raise.
 void OnFatalSignal(int signal) {
     for (const Terminal& terminal : rescue.terminals) {
         if (!terminal.inUse) continue;
@@ -57,6 +66,8 @@ void OnFatalSignal(int signal) {
             (void)written;
         }
     }
+    for (const DoomedFile& file : rescue.files)
+        if (file.inUse) ::unlink(file.path.data());
     if (signal > 0 && signal < NSIG) ::sigaction(signal, &rescue.previous[signal], nullptr);
     // Blocked until this handler returns, then delivered under the earlier handling.
     ::raise(signal);
@@ -120,6 +131,26 @@ void DisarmTerminalRescue(int descriptor) {
     terminal->inUse = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (--rescue.held == 0) Uninstall();
+}
+
+void RemoveOnFatalSignal(const std::string& path) {
+    KeepOnFatalSignal(path);
+    auto free = std::find_if(rescue.files.begin(), rescue.files.end(), [](const DoomedFile& file) { return !file.inUse; });
+    if (free == rescue.files.end() || path.size() >= free->path.size()) return;
+    std::copy(path.begin(), path.end(), free->path.begin());
+    free->path[path.size()] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    free->inUse = 1;
+    if (rescue.held++ == 0) Install();
+}
+
+void KeepOnFatalSignal(const std::string& path) {
+    for (DoomedFile& file : rescue.files) {
+        if (!file.inUse || std::strcmp(file.path.data(), path.c_str()) != 0) continue;
+        file.inUse = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (--rescue.held == 0) Uninstall();
+    }
 }
 
 }  // namespace platform

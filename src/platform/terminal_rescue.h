@@ -2,6 +2,8 @@
 // Puts the door's terminals back when it dies of a signal (a crash, an abort, a signal from outside
 // whose default ends the process), where no destructor runs: the sysop's terminal would otherwise
 // be left raw, without echo or cursor, and the caller's line raw for the host that takes it back.
+// The socket that the call listens on for a console goes with it.
+#include <string>
 #include <string_view>
 
 struct termios;
@@ -17,5 +19,10 @@ void ArmTerminalRescue(int descriptor, const termios& modes, std::string_view re
 // Leaves the terminal on descriptor out; with the last one gone the signals get their earlier
 // handling back.
 void DisarmTerminalRescue(int descriptor);
+
+// From now on such a signal also removes the file at path (a socket the door listens on), and
+// no longer once it is kept. A path too long for a socket's address is not held.
+void RemoveOnFatalSignal(const std::string& path);
+void KeepOnFatalSignal(const std::string& path);
 
 }  // namespace platform

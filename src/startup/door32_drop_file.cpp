@@ -7,6 +7,7 @@
 #include "console/door_text.h"
 #include "core/door.h"
 #include "core/run_time_error.h"
+#include "startup/drop_file.h"
 #include "startup/port_open_text.h"
 
 namespace startup {
@@ -62,7 +63,7 @@ void ReadDoor32DropFile(core::Door& door, std::size_t lineCount) {
 
     s.userName = lines[kDoor32RealName].empty() ? lines[kDoor32Alias] : lines[kDoor32RealName];
     s.minutesLeftText = lines[kDoor32MinutesLeft];
-    s.node = static_cast<int>(console::NumericValue(lines[kDoor32Node]));
+    s.node = NodeNumber(lines[kDoor32Node]);
 
     // A host that runs its doors on standard input and output writes comm type 0 for them
     // (Synchronet's Standard I/O): where COM1 is stdio, that is the caller's line, not a local call.

@@ -5,6 +5,7 @@
 
 #include "core/program_identity.h"
 #include "startup/directory_commands.h"
+#include "startup/console_commands.h"
 
 namespace startup {
 namespace {
@@ -35,6 +36,9 @@ const std::vector<DoorCommand>& DoorCommands() {
         {"--remove", "N [--yes] [--dir DIR]: remove entry N", RemoveFromDirectory},
         {"--export", "[CONFIG] [--dir DIR]: write the bulletins now", ExportBulletinsNow},
         {"--check", "[--repair] [--dir DIR]: is NORVIKA.DAT sound?", CheckDirectoryFile},
+        {"--nodes", "list the running calls a console may attach to", ListCalls},
+        {"--attach", "[NODE] make this terminal the console of a running call", AttachToCall},
+        {"--watch", "[NODE] show a running call's screen here, keys aside", WatchCall},
     };
     return commands;
 }

@@ -15,6 +15,7 @@ namespace {
 
 // Which lines of the drop file hold what, in each layout.
 struct DropFileLayout {
+    int node;  // 0: the layout has none
     int userName;
     int minutesLeft;
     int rate;
@@ -25,8 +26,8 @@ struct DropFileLayout {
     const char* colourOff;
 };
 
-constexpr DropFileLayout kDoorSys{10, 19, 2, 20, 3, 1, "GR", "NG"};
-constexpr DropFileLayout kWildcat{1, 5, 2, 6, 27, 29, "COLOR", "MONO"};
+constexpr DropFileLayout kDoorSys{4, 10, 19, 2, 20, 3, 1, "GR", "NG"};
+constexpr DropFileLayout kWildcat{0, 1, 5, 2, 6, 27, 29, "COLOR", "MONO"};
 
 bool IsLocalCall(const core::DoorState& s, bool wildcat) {
     return wildcat ? s.dropFileLines[28] == "LOCAL" : s.dropFileLines[1] == "COM0:";
@@ -42,12 +43,19 @@ std::string CallerRateText(const core::DoorState& s, bool wildcat) {
     throw core::RunTimeError(core::kRateCodeOutOfRange, "rate code out of range");
 }
 
+// The node's number as a text gives it; none, or one out of range, is node 0.
+
 // The port-open text: port, speed and line settings, such as "COM1:2400,N,8,1,CS,DS,CD".
 std::string PortOpenText(const core::Door& door) {
     return door.state.comPortName + ":" + door.state.lockedSpeed + door.state.portSettingsText;
 }
 
 }  // namespace
+
+int NodeNumber(const std::string& text) {
+    double number = console::NumericValue(text);
+    return number >= 0 && number <= 65535 ? static_cast<int>(number) : 0;
+}
 
 void ReadDropFile(core::Door& door) {
     auto& s = door.state;
@@ -63,6 +71,7 @@ void ReadDropFile(core::Door& door) {
     // These layouts name a port, never a descriptor: nothing the host left open is the door's.
     door.platform.lines.closeInheritedExcept(-1);
 
+    s.node = NodeNumber(layout.node == 0 ? "" : s.dropFileLines[layout.node]);
     s.userName = s.dropFileLines[layout.userName];
     s.minutesLeftText = s.dropFileLines[layout.minutesLeft];
     if (IsLocalCall(s, wildcat)) {

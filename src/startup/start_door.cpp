@@ -40,6 +40,16 @@ void InStretch(int location, Steps steps) {
     failure::HandleRunTimeError(door, error.number, location, error.what());
 }
 
+// A call without a terminal of its own listens for one to attach from elsewhere. One that cannot
+// goes on without: the reason goes to the system log, since nobody is at a console to read it.
+void OfferConsole(core::Door& door) {
+    try {
+        door.platform.console.offerAttachment({door.state.node, door.state.userName});
+    } catch (const platform::SystemError& error) {
+        door.platform.log.error(std::string("no console can attach to this call: ") + error.what());
+    }
+}
+
 void SetLocalDefaults(core::Door& door) {
     auto& s = door.state;
     s.isLocal = true;
@@ -97,6 +107,7 @@ void SetUpCall(core::Door& door, const std::string& commandTail) {
     // The console takes its terminal now that the caller's line is known (it is never the
     // caller's), so the sysop sees the whole call and can press a key from its first line.
     door.platform.console.present(door.screen);
+    OfferConsole(door);
     InStretch(core::kLocationControlSetup, [&] {
         s.crText = "\r";
         s.lfText = "\n";
@@ -129,6 +140,7 @@ core::CallEnding RunDoor(core::Door& door, const std::string& commandTail) {
         }
     } catch (const core::CallEnded& ended) {
         door.platform.console.present(door.screen);
+        door.platform.console.tellCallEnded(core::DescribeEnding(ended.reason));
         return ended.reason;
     }
 }

@@ -1,6 +1,7 @@
 #include "e2e/pty_terminal.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -94,7 +95,7 @@ PtyTerminal::~PtyTerminal() {
 }
 
 void PtyTerminal::start(const std::vector<std::string>& arguments, const Environment& environment,
-                        const std::string& locale) {
+                        const std::string& locale, std::optional<uid_t> user) {
     DoorCommand command(arguments, environment, directory_.path(), locale);
     winsize size{};
     size.ws_row = kRows;
@@ -108,6 +109,7 @@ void PtyTerminal::start(const std::vector<std::string>& arguments, const Environ
     if (pid == 0) {
         close(master_);
         if (login_tty(slave) != 0) _exit(127);
+        if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(127);
         command.execute();
     }
     close(slave);

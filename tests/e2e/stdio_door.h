@@ -27,6 +27,7 @@ public:
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = kPatience);
     std::optional<std::chrono::steady_clock::time_point> endedAt() const { return process_.endedAt(); }
     bool ended() { return process_.ended(); }
+    pid_t pid() const { return process_.pid(); }
     void signal(int number) const { process_.signal(number); }
     bool holdsOpen(const std::filesystem::path& path) const { return process_.holdsOpen(path); }
     // What the door wrote to its standard error, which goes to neither the caller nor the directory.

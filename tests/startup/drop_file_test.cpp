@@ -207,3 +207,36 @@ TEST(RemoteTitleScreen, ReachesTheCallerWithOneClearCodeAndAColourCodePerPiece) 
 }
 
 }  // namespace
+
+struct NodeCase {
+    const char* name;
+    std::string hostType;
+    std::string dropFile;
+    int node;
+};
+
+void PrintTo(const NodeCase& c, std::ostream* out) { *out << c.name; }
+
+class NodeNumber : public ::testing::TestWithParam<NodeCase> {};
+
+// The node is what an attaching console names the call by; a drop file that has none is node 0.
+TEST_P(NodeNumber, IsDoorSysLineFourElseZero) {
+    DoorHarness h;
+    h.directory.write("door.cfg", "Home\r\n\r\n\r\ndrop.txt\r\n" + GetParam().hostType + "\r\np\r\na\r\nNONE\r\n");
+    h.directory.write("drop.txt", GetParam().dropFile);
+    h.run("door.cfg");
+    EXPECT_EQ(h.door.state.node, GetParam().node);
+    ASSERT_TRUE(h.console.offered);
+    EXPECT_EQ(h.console.offered->node, GetParam().node);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DropFile, NodeNumber,
+    ::testing::Values(NodeCase{"DoorSys", "GAP", DropFile({{1, "COM1:"}, {2, "2400"}, {4, "3"}, {19, "30"}}, 52), 3},
+                      NodeCase{"DoorSysLocal", "GAP", DropFile({{1, "COM0:"}, {4, "12"}, {19, "30"}}, 52), 12},
+                      NodeCase{"NoNumber", "GAP", DropFile({{1, "COM1:"}, {2, "2400"}, {4, "N/A"}, {19, "30"}}, 52), 0},
+                      NodeCase{"Negative", "GAP", DropFile({{1, "COM1:"}, {2, "2400"}, {4, "-2"}, {19, "30"}}, 52), 0},
+                      NodeCase{"PastAnyNode", "GAP", DropFile({{1, "COM1:"}, {2, "2400"}, {4, "70000"}, {19, "30"}}, 52), 0},
+                      NodeCase{"ShortFile", "GAP", DropFile({{1, "COM1:"}, {2, "2400"}}, 2), 0},
+                      NodeCase{"WildcatHasNone", "WILDCAT", DropFile({{2, "0"}, {4, "7"}, {5, "30"}, {29, "COM1"}}, 31), 0}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -11,6 +11,8 @@
 #include "platform/telnet_protocol.h"
 #include "platform/utf8_line.h"
 #include "core/run_time_error.h"
+#include "platform/console_wire.h"
+#include "platform/text_screen.h"
 #include "startup/port_open_text.h"
 #include "sysop/hot_key_handlers.h"
 #include "support/door_harness.h"
@@ -169,6 +171,31 @@ void FuzzCallerBytes(std::string_view input) {
     for (int turn = 0; turn < 65536 && (!echoWire.packets.empty() || !echoWire.piece.empty()); ++turn)
         while (reader.waiting() > 0) roundTrip += static_cast<char>(reader.readOne());
     if (roundTrip != input) std::abort();
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+void FuzzConsoleWire(std::string_view input) {
+    using namespace platform::wire;
+    for (std::size_t longest : {kLongestFromClient, kLongestFromDoor}) {
+        MessageReader reader(longest);
+        platform::TextScreen shown;
+        // Fed in pieces of growing size, as a socket hands them over.
+        for (std::size_t at = 0, piece = 1; at < input.size(); at += piece, ++piece) {
+            reader.feed(input.substr(at, piece));
+            while (auto message = reader.next()) {
+                if (message->body.size() > longest) std::abort();
+                if (auto hello = ParseHello(message->body); hello && hello->mode > Mode::Watch) std::abort();
+                if (auto status = ParseStatus(message->body); status && StatusBody(*status) != message->body) std::abort();
+                if (auto look = ParseScreen(message->body)) ShowLook(*look, shown, look->bells & 1);
+                if (auto keys = ParseKeyList(message->body); keys && KeyListBody(*keys) != message->body) std::abort();
+                IsOrdinaryKey(message->body);
+            }
+            if (reader.broken()) break;
+        }
+    }
 }
 
 }  // namespace testing_support

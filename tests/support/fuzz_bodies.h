@@ -18,5 +18,8 @@ void FuzzChat(std::string_view input);
 // Bytes from a caller's client, in packets of 1 to 16 bytes, through the telnet protocol and
 // through the UTF-8 line.
 void FuzzCallerBytes(std::string_view input);
+// A stream of console messages, as either end of a call's console socket may receive it: cut into
+// messages and every body read as each message would be.
+void FuzzConsoleWire(std::string_view input);
 
 }  // namespace testing_support

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/system_error.h"
 #include "support/special_key_names.h"
 
 namespace testing_support {
@@ -26,6 +27,11 @@ public:
     bool headless() const override { return isHeadless; }
     void suspend() override { ++suspendCount; }
     void resume() override { ++resumeCount; }
+    void offerAttachment(const platform::CallDescription& call) override {
+        if (offerFailsWith != 0) throw platform::SystemError(platform::SystemError::Step::Open, "listen for a console on", "run/node0-1", offerFailsWith);
+        offered = call;
+    }
+    void tellCallEnded(std::string_view how) override { endings.emplace_back(how); }
 
     // A special key pressed on the keyboard. Like a terminal's bytes it is read at the door's next
     // look for a key: a press of a trapped key if it is trapped then, else the ordinary key it gives.
@@ -43,6 +49,9 @@ public:
     int suspendCount = 0;
     int resumeCount = 0;
     bool isHeadless = false;
+    std::optional<platform::CallDescription> offered;  // what the call offered for attaching
+    int offerFailsWith = 0;                             // errno with which offering fails, or 0
+    std::vector<std::string> endings;                   // how the call ended, as attached consoles hear it
 
 private:
     void readPresses();

@@ -1,0 +1,193 @@
+// What consoles attached from elsewhere cost a call: doors listening for one while nobody types,
+// a door and its attached console idle together, and the caller's echo with a console attached
+// beside the same door with none.
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "caller_moves.h"
+#include "measurements.h"
+#include "process_cost.h"
+#include "pty_child.h"
+#include "remote_call.h"
+#include "scratch_directory.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kManyDoors = 64;
+constexpr int kIdleSeconds = 10;
+constexpr int kKeystrokes = 1000;
+
+// The run directory of every door started while it lives: $XDG_RUNTIME_DIR/norvika-door, with
+// XDG_RUNTIME_DIR pointed at a scratch directory (the doors get the bench's environment but
+// their own NORVIKA_ variables).
+class ScratchRunDirectory {
+public:
+    ScratchRunDirectory() : scratch_("run") {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+        ::setenv("XDG_RUNTIME_DIR", scratch_.path().c_str(), 1);
+    }
+    ~ScratchRunDirectory() {
+        if (old_) ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::string path() const { return (scratch_.path() / "norvika-door").string(); }
+    int sockets() const {
+        int count = 0;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(path(), ignored))
+            if (entry.is_socket()) ++count;
+        return count;
+    }
+
+private:
+    ScratchDirectory scratch_;
+    std::optional<std::string> old_;
+};
+
+// Waits until none of the processes has used the CPU for 200 ms.
+void WaitUntilIdle(const std::vector<pid_t>& pids) {
+    auto total = [&] {
+        unsigned long long sum = 0;
+        for (pid_t pid : pids) sum += CostOf(pid).cpuNs;
+        return sum;
+    };
+    unsigned long long last = total();
+    for (int turn = 0; turn < 50; ++turn) {
+        std::this_thread::sleep_for(200ms);
+        unsigned long long now = total();
+        if (now == last) return;
+        last = now;
+    }
+}
+
+unsigned long long Switches(const std::vector<pid_t>& pids) {
+    unsigned long long sum = 0;
+    for (pid_t pid : pids) sum += CostOf(pid).switches;
+    return sum;
+}
+
+// The attaching program on a terminal of its own, read all along as a terminal would read it.
+std::unique_ptr<PtyChild> AttachTo(pid_t door, const ScratchRunDirectory& run, const fs::path& where,
+                                   const std::string& shown) {
+    auto client = std::make_unique<PtyChild>(DOOR_EXECUTABLE, std::vector<std::string>{"--attach", std::to_string(door)},
+                                             where.string(), std::vector<std::string>{"NORVIKA_RUN_DIR=" + run.path()});
+    if (!client->waitFor(shown, 5000)) throw BenchFailure("the attached console did not show \"" + shown + "\"");
+    return client;
+}
+
+// One keystroke, answer awaited, in microseconds; the attached console's terminal is read while
+// the caller waits, as the sysop's terminal reads it.
+double OneKeystroke(RemoteCall& call, PtyChild* console, char key, const std::string& answer) {
+    auto start = Clock::now();
+    call.send(std::string(1, key));
+    call.expect(answer, 2000);
+    double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (console) console->drain(0);
+    return us;
+}
+
+double Keystroke(RemoteCall& call, PtyChild* console, int i) {
+    std::this_thread::sleep_for(300us);
+    char letter = static_cast<char>('a' + i % 26);
+    double us = OneKeystroke(call, console, letter, std::string(1, letter));
+    std::this_thread::sleep_for(300us);
+    OneKeystroke(call, console, '\b', "\b \b");
+    return us;
+}
+
+double Percentile(std::vector<double> samples, int percent) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() * static_cast<std::size_t>(percent) / 100];
+}
+
+void MeasureIdleListening(Table& table) {
+    ScratchRunDirectory run;
+    ScratchDirectory doors("listening");
+    std::vector<std::unique_ptr<RemoteCall>> many;
+    for (int node = 1; node <= kManyDoors; ++node) many.push_back(std::make_unique<RemoteCall>(doors.path(), node));
+    std::vector<pid_t> pids;
+    for (auto& call : many) {
+        call->expect(" to continue <--");
+        pids.push_back(call->pid());
+    }
+    WaitUntilIdle(pids);
+    int sockets = run.sockets();
+    unsigned long long before = Switches(pids);
+    std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+    unsigned long long after = Switches(pids);
+    table.add({"64 idle doors listening for a console: sockets", static_cast<double>(sockets), {}, kManyDoors, "sockets",
+               Better::Equal});
+    table.add({"64 idle doors listening for a console, 10 s: wake-ups", static_cast<double>(after - before), {}, 0.0,
+               "in 10 s"});
+}
+
+void MeasureIdleAttached(Table& table) {
+    ScratchRunDirectory run;
+    ScratchDirectory doors("attached-idle");
+    RemoteCall call(doors.path(), 1);
+    call.expect(" to continue <--");
+    auto console = AttachTo(call.pid(), run, doors.path(), "to continue <--");
+    WaitUntilIdle({call.pid(), console->pid()});
+    console->drain(0);
+    ProcessCost doorBefore = CostOf(call.pid());
+    ProcessCost consoleBefore = CostOf(console->pid());
+    console->drain(kIdleSeconds * 1000);
+    ProcessCost doorAfter = CostOf(call.pid());
+    ProcessCost consoleAfter = CostOf(console->pid());
+    table.add({"idle door, console attached, 10 s: door's wake-ups",
+               static_cast<double>(doorAfter.switches - doorBefore.switches), {}, 0.0, "in 10 s"});
+    table.add({"idle door, console attached, 10 s: console's wake-ups",
+               static_cast<double>(consoleAfter.switches - consoleBefore.switches), {}, 0.0, "in 10 s"});
+    table.add({"attached console's peak resident memory (VmHWM)",
+               static_cast<double>(consoleAfter.residentPeakKiB) / 1024, {}, 8.0, "MiB"});
+}
+
+void MeasureEchoWithConsole(Table& table) {
+    ScratchRunDirectory run;
+    ScratchDirectory doors("attached-echo");
+    RemoteCall plain(doors.path(), 1);
+    RemoteCall watched(doors.path(), 2);
+    EnterMainMenu(plain);
+    EnterMainMenu(watched);
+    auto console = AttachTo(watched.pid(), run, doors.path(), "Enter Choice >>>");
+    plain.drain(100);
+    watched.drain(100);
+    console->drain(100);
+
+    // Key by key in turn, so that both see the same machine.
+    std::vector<double> none, attached;
+    for (int i = 0; i < kKeystrokes; ++i) {
+        none.push_back(Keystroke(plain, nullptr, i));
+        attached.push_back(Keystroke(watched, console.get(), i));
+    }
+    double noneMedian = Percentile(none, 50), attachedMedian = Percentile(attached, 50);
+    double none99 = Percentile(none, 99), attached99 = Percentile(attached, 99);
+    table.add({"keystroke to echo, console attached: median", attachedMedian, noneMedian, 1.10 * noneMedian, "us"});
+    table.add({"keystroke to echo, console attached: 99th percentile", attached99, none99, 1.10 * none99, "us"});
+    if (console->wait(0) != -1) table.note("attached console: it ended during the echo measurement");
+}
+
+}  // namespace
+
+void MeasureAttachedConsoles(Table& table) {
+    MeasureIdleListening(table);
+    MeasureIdleAttached(table);
+    MeasureEchoWithConsole(table);
+}
+
+}  // namespace bench

@@ -1,0 +1,139 @@
+#include "platform/call_link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/run_directory.h"
+#include "platform/system_error.h"
+
+namespace platform {
+namespace {
+
+constexpr int kAnswerPatienceMs = 2000;
+
+[[noreturn]] void Fail(const std::string& doing, const std::string& path, int error) {
+    throw SystemError(SystemError::Step::Open, doing, path, error);
+}
+
+}  // namespace
+
+CallLink::CallLink(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) Fail("connect to the call at", path, ENAMETOOLONG);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    // Without waiting: a door that takes no connections (stopped, or stuck) must not hold this
+    // program up; its queue of connections full, it is EAGAIN at once.
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd_ < 0) Fail("make a socket to connect to the call at", path, errno);
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        if (error == ECONNREFUSED) {
+            // Nobody listens: the door that made it was killed before it could remove it.
+            ::unlink(path.c_str());
+            error = ENOENT;
+        }
+        Fail("connect to the call at", path, error);
+    }
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    uid_t me = ::geteuid();
+    bool known = ::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+    if (!known || (peer.uid != me && peer.uid != 0 && me != 0)) {
+        ::close(fd_);
+        fd_ = -1;
+        // Whoever listens there is not a door of this user's: it would see the sysop's keys.
+        Fail("trust the program listening at", path, EPERM);
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+CallLink::~CallLink() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool CallLink::send(wire::Type type, std::string_view body) {
+    std::string frame = wire::Frame(type, body);
+    std::string_view left = frame;
+    while (!left.empty()) {
+        ssize_t n = ::send(fd_, left.data(), left.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        left.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool CallLink::receive(int timeoutMs) {
+    if (timeoutMs > 0) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, timeoutMs) <= 0) return true;
+    }
+    char buffer[8192];
+    for (;;) {
+        ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            reader_.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return !reader_.broken();
+        return false;
+    }
+}
+
+std::optional<wire::Message> CallLink::await(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (auto message = reader_.next()) return message;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return std::nullopt;
+        bool open = receive(static_cast<int>(left));
+        if (auto message = reader_.next()) return message;
+        if (!open) return std::nullopt;
+    }
+}
+
+std::vector<RunningCall> FindRunningCalls(const std::string& runDirectory, std::vector<std::string>& problems) {
+    std::vector<RunningCall> calls;
+    for (const std::string& path : CallSocketsIn(runDirectory)) {
+        try {
+            CallLink link(path);
+            if (!link.send(wire::Type::Hello, wire::HelloBody(wire::Mode::Query))) continue;
+            auto answer = link.await(kAnswerPatienceMs);
+            if (!answer) {
+                problems.push_back("the call at " + path + " did not answer");
+                continue;
+            }
+            if (answer->type == wire::Type::Refused) {
+                problems.push_back("the call at " + path + " refuses: " + answer->body);
+                continue;
+            }
+            auto status = answer->type == wire::Type::Status ? wire::ParseStatus(answer->body) : std::nullopt;
+            if (!status) {
+                problems.push_back("the call at " + path + " answered what this door does not understand");
+                continue;
+            }
+            calls.push_back({path, *status});
+        } catch (const SystemError& error) {
+            // A call that ended while it was being asked is simply not there any more.
+            if (error.error != ENOENT) problems.push_back(error.what());
+        }
+    }
+    std::sort(calls.begin(), calls.end(), [](const RunningCall& a, const RunningCall& b) {
+        return a.status.node != b.status.node ? a.status.node < b.status.node : a.status.pid < b.status.pid;
+    });
+    return calls;
+}
+
+}  // namespace platform

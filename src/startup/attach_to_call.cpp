@@ -1,0 +1,116 @@
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/attach_client.h"
+#include "platform/call_link.h"
+#include "platform/run_directory.h"
+#include "platform/system_error.h"
+#include "platform/terminal_text.h"
+#include "startup/console_commands.h"
+
+namespace startup {
+namespace {
+
+using platform::Attachment;
+using platform::RunningCall;
+
+void Complain(const std::string& text) {
+    std::fprintf(stderr, "norvika-door: %s\n", platform::PrintableForTerminal(text).c_str());
+}
+
+std::optional<unsigned long> NumberOf(const std::string& text) {
+    unsigned long number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return number;
+}
+
+std::string NodeName(const platform::wire::CallStatus& call) {
+    return "node " + std::to_string(call.node) + " (process " + std::to_string(call.pid) + ")";
+}
+
+// The call that NODE names: a node number first, a process id else; without one, the only call.
+// Nothing, after saying why, when there is no such call or more than one.
+std::optional<RunningCall> ChooseCall(const std::optional<unsigned long>& wanted) {
+    std::string directory = platform::RunDirectoryPath();
+    try {
+        platform::CheckRunDirectory(directory);
+    } catch (const platform::SystemError& error) {
+        if (error.error == ENOENT) Complain("no call is running that you may attach to");
+        else Complain(error.what());
+        return std::nullopt;
+    }
+    std::vector<std::string> problems;
+    std::vector<RunningCall> calls = platform::FindRunningCalls(directory, problems);
+    for (const std::string& problem : problems) Complain(problem);
+    if (!wanted) {
+        if (calls.size() == 1) return calls.front();
+        if (calls.empty()) Complain("no call is running that you may attach to");
+        else Complain(std::to_string(calls.size()) + " calls are running: name one by its node or process "
+                      "(norvika-door --nodes lists them)");
+        return std::nullopt;
+    }
+    std::vector<RunningCall> onNode;
+    for (const RunningCall& call : calls)
+        if (call.status.node == *wanted) onNode.push_back(call);
+    if (onNode.size() == 1) return onNode.front();
+    if (onNode.size() > 1) {
+        Complain(std::to_string(onNode.size()) + " calls are running on node " + std::to_string(*wanted) +
+                 ": name one by its process (norvika-door --nodes lists them)");
+        return std::nullopt;
+    }
+    for (const RunningCall& call : calls)
+        if (call.status.pid == *wanted) return call;
+    Complain("no call is running on node " + std::to_string(*wanted) + " or in process " + std::to_string(*wanted) +
+             " (norvika-door --nodes lists the calls)");
+    return std::nullopt;
+}
+
+int Attach(const CommandArguments& arguments, platform::wire::Mode mode, const char* command) {
+    std::optional<unsigned long> wanted;
+    if (arguments.size() > 1 || (arguments.size() == 1 && !(wanted = NumberOf(arguments[0])))) {
+        std::fprintf(stderr, "usage: norvika-door %s [NODE]  (a node number or a process id)\n", command);
+        return 2;
+    }
+    std::optional<RunningCall> call = ChooseCall(wanted);
+    if (!call) return 1;
+    std::string name = NodeName(call->status);
+    Attachment attachment;
+    try {
+        attachment = platform::AttachTerminal(call->socketPath, mode);
+    } catch (const platform::SystemError& error) {
+        if (error.error == ENOENT) Complain("the call on " + name + " has ended");
+        else Complain(error.what());
+        return 1;
+    }
+    switch (attachment.outcome) {
+    case Attachment::Outcome::Detached:
+        std::printf("norvika-door: detached from %s; the call goes on.\n", name.c_str());
+        return 0;
+    case Attachment::Outcome::CallEnded:
+        std::printf("norvika-door: the call on %s has ended: %s.\n", name.c_str(),
+                    platform::PrintableForTerminal(attachment.text).c_str());
+        return 0;
+    case Attachment::Outcome::Refused: Complain(name + " refuses: " + attachment.text); return 1;
+    case Attachment::Outcome::NoTerminal: Complain(std::string(command) + " needs a terminal in the foreground"); return 1;
+    case Attachment::Outcome::LetGo:
+        Complain(name + " let this terminal go, as it took too long to read; the call goes on");
+        return 1;
+    case Attachment::Outcome::DoorGone:
+        Complain("the door of " + name + " went away without saying how the call ended");
+        return 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int AttachToCall(const CommandArguments& arguments) { return Attach(arguments, platform::wire::Mode::Attach, "--attach"); }
+
+int WatchCall(const CommandArguments& arguments) { return Attach(arguments, platform::wire::Mode::Watch, "--watch"); }
+
+}  // namespace startup
