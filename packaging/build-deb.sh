@@ -41,7 +41,11 @@ strip --remove-section=.comment --remove-section=.note "$root/usr/bin/norvika-do
 gzip -9n < "$source/doc/norvika-door.1" > "$root/usr/share/man/man1/norvika-door.1.gz"
 install -m 644 "$source/completion/norvika-door.bash" "$root/usr/share/bash-completion/completions/norvika-door"
 install -m 644 "$source/README.md" "$source/doc/HOSTING.md" "$doc/"
-install -m 644 "$source"/examples/* "$doc/examples/"
+# The examples keep their folders (a door script and settings per host); scripts among them are
+# examples to read and copy, not programs of the package.
+(cd "$source/examples" && find . -type f | LC_ALL=C sort) | while read -r example; do
+    install -D -m 644 "$source/examples/$example" "$doc/examples/$example"
+done
 install -m 644 "$source/packaging/copyright" "$doc/copyright"
 install -m 644 "$source/packaging/lintian-overrides" "$root/usr/share/lintian/overrides/norvika-door"
 date=$(date -u -R -d "@$SOURCE_DATE_EPOCH")
