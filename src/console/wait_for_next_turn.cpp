@@ -37,7 +37,9 @@ void WaitForNextTurn(core::Door& door, double secondsUntilDeadline) {
         // The time of day moves in whole seconds: wake just after the deadline has passed.
         timeout = Shorter(timeout, static_cast<int>(std::ceil(secondsUntilDeadline + 1) * 1000));
     }
-    door.platform.waiter.wait(descriptors, timeout);
+    std::vector<platform::Readiness> seen = door.platform.waiter.wait(descriptors, timeout);
+    // The line learns what the wait saw of it: bytes to read or a hang-up, or neither.
+    if (door.callerChannel && seen.size() == descriptors.size()) door.callerChannel->noteWait(seen.back());
 }
 
 }  // namespace console

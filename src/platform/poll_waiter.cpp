@@ -1,20 +1,48 @@
 #include <poll.h>
 
+#include <array>
+
 #include "platform/signals.h"
 #include "platform/waiter.h"
 
 namespace platform {
+namespace {
+
+// The door waits on its console, its caller's line and the signal pipe: room for a few more.
+constexpr std::size_t kMostDescriptors = 8;
+
+}  // namespace
 
 // POLLIN is asked for; a hang-up or an error (POLLHUP, POLLERR) ends the wait all the same, and a
 // signal ends it early (EINTR). Either way the next turn of the caller's loop sees what happened.
-void PollWaiter::wait(const std::vector<int>& descriptors, int timeoutMs) {
-    std::vector<pollfd> fds;
+std::vector<Readiness> PollWaiter::wait(const std::vector<int>& descriptors, int timeoutMs) {
+    std::array<pollfd, kMostDescriptors> fixed;
+    std::vector<pollfd> more;
+    pollfd* fds = fixed.data();
+    if (descriptors.size() + 1 > fixed.size()) {
+        more.resize(descriptors.size() + 1);
+        fds = more.data();
+    }
+    nfds_t count = 0;
     for (int fd : descriptors)
-        if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
+        if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
     // A signal that came since the last look is in the wake-up pipe: the wait returns at once.
-    if (SignalWakeDescriptor() >= 0) fds.push_back(pollfd{SignalWakeDescriptor(), POLLIN, 0});
-    ::poll(fds.data(), fds.size(), timeoutMs);
-    ClearSignalWake();
+    int wake = SignalWakeDescriptor();
+    if (wake >= 0) fds[count++] = pollfd{wake, POLLIN, 0};
+    int ready = ::poll(fds, count, timeoutMs);
+    // The pipe is read only when it holds something: a wait that a descriptor ended costs no more.
+    if (wake >= 0 && (ready < 0 || (fds[count - 1].revents & POLLIN))) ClearSignalWake();
+    if (ready < 0) return {};
+
+    std::vector<Readiness> seen(descriptors.size());
+    nfds_t at = 0;
+    for (std::size_t i = 0; i < descriptors.size(); ++i) {
+        if (descriptors[i] < 0) continue;
+        short events = fds[at++].revents;
+        seen[i].readable = (events & POLLIN) != 0;
+        seen[i].hungUp = (events & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    }
+    return seen;
 }
 
 bool PollWaiter::terminationRequested() const { return TerminationSignalled(); }

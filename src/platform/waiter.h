@@ -2,6 +2,8 @@
 // The one wait of the door: block until a descriptor has something or the time is up.
 #include <vector>
 
+#include "platform/readiness.h"
+
 namespace platform {
 
 // Ends a wait outside the door's loop (such as a read of a start-up file) when a signal that ends
@@ -12,8 +14,10 @@ class Waiter {
 public:
     virtual ~Waiter() = default;
     // Blocks until one of the descriptors is readable (or hung up), a signal arrives, or
-    // timeoutMs have passed. Descriptors of -1 are left out.
-    virtual void wait(const std::vector<int>& descriptors, int timeoutMs) = 0;
+    // timeoutMs have passed. Descriptors of -1 are left out. Answers what the wait saw of each
+    // descriptor, in their order, so that nobody need look again; when it cannot tell (a signal
+    // cut it short, or a waiter that does not look at descriptors), the answer is empty.
+    virtual std::vector<Readiness> wait(const std::vector<int>& descriptors, int timeoutMs) = 0;
     // Whether the host has asked the door to end (SIGTERM): the call then ends at the next checkpoint.
     virtual bool terminationRequested() const { return false; }
     // Whether a hang-up (SIGHUP, SIGPIPE) has been signalled. With a caller on the line it shows as
@@ -23,7 +27,7 @@ public:
 
 class PollWaiter final : public Waiter {
 public:
-    void wait(const std::vector<int>& descriptors, int timeoutMs) override;
+    std::vector<Readiness> wait(const std::vector<int>& descriptors, int timeoutMs) override;
     bool terminationRequested() const override;
     bool hangUpSignalled() const override;
 };

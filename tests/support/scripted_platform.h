@@ -117,7 +117,8 @@ using Step = std::function<void()>;
 
 class ScriptedWaiter final : public platform::Waiter {
 public:
-    void wait(const std::vector<int>&, int timeoutMs) override;
+    // Sees nothing of the descriptors: the scripted line needs no telling.
+    std::vector<platform::Readiness> wait(const std::vector<int>&, int timeoutMs) override;
     bool terminationRequested() const override { return termination; }
     bool hangUpSignalled() const override { return hangUp; }
     std::deque<Step> steps;
