@@ -29,6 +29,14 @@ std::optional<std::string> NextCharacter(core::Door& door) {
     return std::nullopt;
 }
 
+// The caller sees a key's echo at once, unless more keys wait: those are echoed together.
+void Echo(core::Door& door, std::string_view text) {
+    if (core::IsLocalCall(door)) return;
+    SendToCaller(door, text);
+    if (CallerLineOpen(door) && door.input.typeAhead.empty() && door.callerChannel->waiting() == 0)
+        door.callerChannel->flush();
+}
+
 // Moves the answers after the first semicolon into type-ahead, each ended by a carriage return.
 void SplitTypeAhead(core::Door& door) {
     auto& line = door.input.inputLine;
@@ -78,14 +86,14 @@ std::string ReadLine(core::Door& door) {
             if (!in.inputLine.empty()) {
                 in.inputLine.pop_back();
                 ConsolePrint(door, door.state.consoleEraseText);
-                if (!core::IsLocalCall(door)) SendToCaller(door, door.state.callerEraseText);
+                Echo(door, door.state.callerEraseText);
             }
             continue;
         }
         if (c < 32) continue;
         std::string character(1, static_cast<char>(c));
         ConsolePrint(door, character);
-        if (!core::IsLocalCall(door)) SendToCaller(door, character);
+        Echo(door, character);
         if (in.inputLine.size() >= kLongestLine) continue;
         in.inputLine += character;
         out.outputText = character;

@@ -1,6 +1,7 @@
 #include <poll.h>
 
 #include <array>
+#include <vector>
 
 #include "platform/signals.h"
 #include "platform/waiter.h"
@@ -8,18 +9,19 @@
 namespace platform {
 namespace {
 
-// The door waits on its console, its caller's line and the signal pipe: room for a few more.
-constexpr std::size_t kMostDescriptors = 8;
+// The door waits on its console, its caller's line and the signal pipe: room for a few more
+// without taking memory for each wait.
+constexpr std::size_t kDescriptorsAtHand = 8;
 
 }  // namespace
 
 // POLLIN is asked for; a hang-up or an error (POLLHUP, POLLERR) ends the wait all the same, and a
 // signal ends it early (EINTR). Either way the next turn of the caller's loop sees what happened.
-std::vector<Readiness> PollWaiter::wait(const std::vector<int>& descriptors, int timeoutMs) {
-    std::array<pollfd, kMostDescriptors> fixed;
+Sightings PollWaiter::wait(std::span<const int> descriptors, int timeoutMs) {
+    std::array<pollfd, kDescriptorsAtHand> atHand;
     std::vector<pollfd> more;
-    pollfd* fds = fixed.data();
-    if (descriptors.size() + 1 > fixed.size()) {
+    pollfd* fds = atHand.data();
+    if (descriptors.size() + 1 > atHand.size()) {
         more.resize(descriptors.size() + 1);
         fds = more.data();
     }
@@ -32,15 +34,15 @@ std::vector<Readiness> PollWaiter::wait(const std::vector<int>& descriptors, int
     int ready = ::poll(fds, count, timeoutMs);
     // The pipe is read only when it holds something: a wait that a descriptor ended costs no more.
     if (wake >= 0 && (ready < 0 || (fds[count - 1].revents & POLLIN))) ClearSignalWake();
-    if (ready < 0) return {};
 
-    std::vector<Readiness> seen(descriptors.size());
+    Sightings seen;
+    if (ready < 0) return seen;
+    seen.known = true;
     nfds_t at = 0;
-    for (std::size_t i = 0; i < descriptors.size(); ++i) {
-        if (descriptors[i] < 0) continue;
+    for (std::size_t place = 0; place < descriptors.size(); ++place) {
+        if (descriptors[place] < 0) continue;
         short events = fds[at++].revents;
-        seen[i].readable = (events & POLLIN) != 0;
-        seen[i].hungUp = (events & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+        seen.note(place, Readiness{(events & POLLIN) != 0, (events & (POLLHUP | POLLERR | POLLNVAL)) != 0});
     }
     return seen;
 }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -79,9 +80,10 @@ long CarrierLostWithinASecond(SerialLine& line) {
 
 // The door's one wait on the line's descriptor, and the line told what it saw.
 void WaitAsTheDoorDoes(SerialLine& line, int timeoutMs) {
-    std::vector<platform::Readiness> seen = platform::PollWaiter().wait({line.waitDescriptor()}, timeoutMs);
-    ASSERT_EQ(seen.size(), 1u);
-    line.noteWait(seen[0]);
+    int descriptor = line.waitDescriptor();
+    platform::Sightings seen = platform::PollWaiter().wait(std::span(&descriptor, 1), timeoutMs);
+    ASSERT_TRUE(seen.known);
+    line.noteWait(seen.of(0));
 }
 
 // Waits until the line has at least count received characters, or a second has passed. Its waits
@@ -245,11 +247,11 @@ TEST_F(PtyLine, AHangUpWakesTheWait) {
     platform::PollWaiter waiter;
     hangUp();
     auto start = Clock::now();
-    std::vector<platform::Readiness> seen = waiter.wait({-1, line->waitDescriptor()}, 5000);
+    platform::Sightings seen = waiter.wait(std::vector<int>{-1, line->waitDescriptor()}, 5000);
     EXPECT_LT(MillisecondsSince(start), 1000);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_FALSE(seen[0].readable || seen[0].hungUp);  // left out of the wait
-    EXPECT_TRUE(seen[1].hungUp);
+    ASSERT_TRUE(seen.known);
+    EXPECT_FALSE(seen.of(0).readable || seen.of(0).hungUp);  // left out of the wait
+    EXPECT_TRUE(seen.of(1).hungUp);
 }
 
 // The door's wait tells the line what it saw: the bytes it woke for are there at once, and so is a

@@ -74,7 +74,7 @@ std::unique_ptr<platform::CallerLine> ScriptedLineOpener::open(const platform::P
     return std::make_unique<ScriptedLine>(record);
 }
 
-std::vector<platform::Readiness> ScriptedWaiter::wait(const std::vector<int>&, int timeoutMs) {
+platform::Sightings ScriptedWaiter::wait(std::span<const int>, int timeoutMs) {
     ++waits;
     lastTimeoutMs = timeoutMs;
     if (steps.empty()) throw ScriptExhausted{};

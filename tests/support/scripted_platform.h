@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,7 @@ using Step = std::function<void()>;
 class ScriptedWaiter final : public platform::Waiter {
 public:
     // Sees nothing of the descriptors: the scripted line needs no telling.
-    std::vector<platform::Readiness> wait(const std::vector<int>&, int timeoutMs) override;
+    platform::Sightings wait(std::span<const int>, int timeoutMs) override;
     bool terminationRequested() const override { return termination; }
     bool hangUpSignalled() const override { return hangUp; }
     std::deque<Step> steps;
