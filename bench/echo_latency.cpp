@@ -25,7 +25,7 @@ namespace bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kKeystrokes = 1000;
+constexpr int kKeystrokes = 4000;
 // The door's echo is as quick as the plain program's within this.
 constexpr double kEchoGoal = 1.10;
 

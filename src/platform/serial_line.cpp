@@ -417,7 +417,7 @@ void SerialLine::noteWait(Readiness seen) {
 // A hang-up shows as POLLHUP or POLLERR (a pty whose master closed, a pipe), POLLRDHUP (a socket
 // whose far side shut down) or, after the bytes still on the way, as the end of the file.
 // One poll looks at every descriptor; the line is read only when it has something (bytes, or
-// the end of the file), which keeps the carrier test after every printed piece cheap.
+// the end of the file), and what the poll saw counts as the line's last look.
 bool SerialLine::noticeHangUp() {
     pollfd looks[2];
     nfds_t count = 0;

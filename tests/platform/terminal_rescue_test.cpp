@@ -18,10 +18,11 @@ bool Ignored(int signal) {
     return !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN;
 }
 
-bool Default(int signal) {
+// The handler a signal has now.
+void (*HandlerOf(int signal))(int) {
     struct sigaction found {};
     ::sigaction(signal, nullptr, &found);
-    return !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL;
+    return found.sa_handler;
 }
 
 // In a child of its own: the handlers are the whole process's.
@@ -34,11 +35,14 @@ TEST(TerminalRescue, ASignalTheHostIgnoresStaysIgnoredAndTheOthersGetTheirHandli
         termios modes{};
         ::tcgetattr(slave, &modes);
         ::signal(SIGUSR1, SIG_IGN);
+        // A sanitizer may have a handler of its own for SIGSEGV: it is what comes back.
+        auto usr2 = HandlerOf(SIGUSR2);
+        auto segv = HandlerOf(SIGSEGV);
         platform::ArmTerminalRescue(slave, modes);
         if (!Ignored(SIGUSR1)) _exit(3);
-        if (Default(SIGUSR2) || Default(SIGSEGV)) _exit(4);  // the rescue is in
+        if (HandlerOf(SIGUSR2) == usr2 || HandlerOf(SIGSEGV) == segv) _exit(4);  // the rescue is in
         platform::DisarmTerminalRescue(slave);
-        if (!Ignored(SIGUSR1) || !Default(SIGUSR2) || !Default(SIGSEGV)) _exit(5);
+        if (!Ignored(SIGUSR1) || HandlerOf(SIGUSR2) != usr2 || HandlerOf(SIGSEGV) != segv) _exit(5);
         _exit(0);
     }
     int status = 0;
