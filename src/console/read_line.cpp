@@ -29,12 +29,11 @@ std::optional<std::string> NextCharacter(core::Door& door) {
     return std::nullopt;
 }
 
-// The caller sees a key's echo at once, unless more keys wait: those are echoed together.
-void Echo(core::Door& door, std::string_view text) {
-    if (core::IsLocalCall(door)) return;
-    SendToCaller(door, text);
-    if (CallerLineOpen(door) && door.input.typeAhead.empty() && door.callerChannel->waiting() == 0)
-        door.callerChannel->flush();
+// The caller sees the echo of what was typed once the key is taken, rather than at the next wait,
+// unless more keys wait to be read: those are echoed together.
+void SendEcho(core::Door& door) {
+    if (!CallerLineOpen(door) || !door.input.typeAhead.empty()) return;
+    if (door.callerChannel->waiting() == 0) door.callerChannel->flush();
 }
 
 // Moves the answers after the first semicolon into type-ahead, each ended by a carriage return.
@@ -62,7 +61,10 @@ std::string ReadLine(core::Door& door) {
     in.inputTimeoutText = "5";
     in.inputDeadline = SecondsSinceMidnight(door) + NumericValue(in.inputTimeoutText) * kInactivitySecondsPerMinute;
 
+    bool echoed = false;
     for (;;) {
+        if (echoed) SendEcho(door);
+        echoed = false;
         console::KeyCheckpoint(door);
         double now = SecondsSinceMidnight(door);
         if (now > in.inputDeadline && !core::IsLocalCall(door)) {
@@ -86,14 +88,16 @@ std::string ReadLine(core::Door& door) {
             if (!in.inputLine.empty()) {
                 in.inputLine.pop_back();
                 ConsolePrint(door, door.state.consoleEraseText);
-                Echo(door, door.state.callerEraseText);
+                if (!core::IsLocalCall(door)) SendToCaller(door, door.state.callerEraseText);
+                echoed = true;
             }
             continue;
         }
         if (c < 32) continue;
         std::string character(1, static_cast<char>(c));
         ConsolePrint(door, character);
-        Echo(door, character);
+        if (!core::IsLocalCall(door)) SendToCaller(door, character);
+        echoed = true;
         if (in.inputLine.size() >= kLongestLine) continue;
         in.inputLine += character;
         out.outputText = character;
