@@ -27,6 +27,9 @@ constexpr double kMostSeconds = 4;
 // The door before it read what waits in one call (a read and a poll per character and a carrier
 // poll after each echo): the median of eleven runs on the machine of the README's table.
 constexpr double kBeforeCpuSecondsPerMegabyte = 4.0;
+// Its reads and writes per kilobyte, the same way (a read for every character; the polls beside
+// them are not counted).
+constexpr double kBeforeCallsPerKilobyte = 955;
 
 struct Flood {
     std::size_t bytes = 0;
@@ -95,7 +98,7 @@ void MeasureCallerInput(Table& table) {
     table.add({"caller input at full line speed: CPU per MB of input", cpuSeconds / megabytes,
                kBeforeCpuSecondsPerMegabyte, kBeforeCpuSecondsPerMegabyte / 10, "s per MB"});
     table.add({"caller input at full line speed: reads and writes", calls / static_cast<double>(flood.bytes) * 1024,
-               {}, {}, "per KB"});
+               kBeforeCallsPerKilobyte, {}, "per KB"});
     char text[200];
     std::snprintf(text, sizeof text,
                   "caller input: %.1f MB sent and echoed in %.2f s (%.0f KB/s), the door on a CPU %.0f %% of the time",
