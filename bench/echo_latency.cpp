@@ -17,6 +17,7 @@
 
 #include "caller_moves.h"
 #include "measurements.h"
+#include "process_cost.h"
 #include "remote_call.h"
 #include "scratch_directory.h"
 
@@ -24,7 +25,9 @@ namespace bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kKeystrokes = 1000;
+constexpr int kKeystrokes = 4000;
+// The door's echo is as quick as the plain program's within this.
+constexpr double kEchoGoal = 1.10;
 
 // The plain program: raw mode on the slave, then poll, read, write back, for ever.
 [[noreturn]] void EchoForever(const char* slaveName) {
@@ -72,6 +75,7 @@ public:
         ::waitpid(pid_, nullptr, 0);
     }
     int master() const { return master_; }
+    pid_t pid() const { return pid_; }
 
 private:
     int master_ = -1;
@@ -126,15 +130,26 @@ void MeasureEchoLatency(Table& table) {
 
     // Key by key in turn, so that both see the same machine.
     std::vector<double> plainSamples, doorSamples;
+    IoCalls plainBefore = IoCallsOf(echo.pid());
+    IoCalls doorBefore = IoCallsOf(call.pid());
     for (int i = 0; i < kKeystrokes; ++i) {
         plainSamples.push_back(Keystroke(echo.master(), i, "\b"));
         doorSamples.push_back(Keystroke(call.master(), i, "\b \b"));
     }
+    IoCalls plainAfter = IoCallsOf(echo.pid());
+    IoCalls doorAfter = IoCallsOf(call.pid());
     Latencies plain = Summary(plainSamples);
     Latencies door = Summary(doorSamples);
+    // A letter and a backspace for each sample.
+    auto perKeystroke = [](const IoCalls& before, const IoCalls& after) {
+        return static_cast<double>(after.reads - before.reads + after.writes - before.writes) / (2 * kKeystrokes);
+    };
+    double plainCalls = perKeystroke(plainBefore, plainAfter);
 
-    table.add({"keystroke to echo, caller on a pty: median", door.median, plain.median, 2 * plain.median, "us"});
-    table.add({"keystroke to echo, caller on a pty: 99th percentile", door.p99, plain.p99, 2 * plain.p99, "us"});
+    table.add({"keystroke to echo, caller on a pty: median", door.median, plain.median, kEchoGoal * plain.median, "us"});
+    table.add({"keystroke to echo, caller on a pty: 99th percentile", door.p99, plain.p99, kEchoGoal * plain.p99, "us"});
+    table.add({"keystroke to echo: reads and writes per keystroke", perKeystroke(doorBefore, doorAfter), plainCalls,
+               plainCalls, "calls"});
 }
 
 }  // namespace bench

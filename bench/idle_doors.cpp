@@ -91,8 +91,8 @@ void MeasureIdleDoors(Table& table) {
     table.add({"64 idle remote doors: wake-ups per door", manySpent.wakeupsPerSecond / kManyDoors, {}, 1.0, "per s"});
     table.add({"peak resident memory of one door (local, VmHWM)", static_cast<double>(localAfter.residentPeakKiB) / 1024,
                {}, 4.0, "MiB"});
-    table.add({"peak resident memory of one door (remote, VmHWM)",
-               static_cast<double>(remoteAfter.residentPeakKiB) / 1024, {}, 4.0, "MiB"});
+    table.add({"peak resident memory of one headless remote door (VmHWM)",
+               static_cast<double>(remoteAfter.residentPeakKiB) / 1024, {}, 1.7, "MiB"});
     if (!drawn) table.note("idle local door: its console is headless (nothing drawn on its terminal); measured once it "
                            "had stopped using the CPU at its title prompt");
 }

@@ -12,6 +12,8 @@ void MeasureEchoLatency(Table& table);
 void MeasureTelnetEcho(Table& table);
 // Start-up to the caller's first byte, beside starting /bin/true.
 void MeasureStartUp(Table& table);
+// A caller sending as fast as the line goes: the door's CPU time per megabyte of input.
+void MeasureCallerInput(Table& table);
 // Write calls to the caller's line for one main-menu screen.
 void MeasureMenuWrites(Table& table);
 // A caller going round the menus 10,000 times.

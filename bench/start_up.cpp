@@ -17,7 +17,9 @@ namespace bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 21;
+constexpr int kRuns = 101;
+// Starting the door costs at most this many times starting the smallest program.
+constexpr double kStartUpGoal = 1.3;
 
 double Median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
@@ -59,7 +61,9 @@ void MeasureStartUp(Table& table) {
         plain.push_back(StartTrue());
         door.push_back(StartDoor(directory));
     }
-    table.add({"start-up to the caller's first byte (DOOR.SYS), median", Median(door), Median(plain), {}, "ms"});
+    double plainMedian = Median(plain);
+    table.add({"start-up to the caller's first byte (DOOR.SYS), median", Median(door), plainMedian,
+               kStartUpGoal * plainMedian, "ms"});
 }
 
 }  // namespace bench

@@ -19,11 +19,12 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 
-# The door alone, hardened as Debian builds its packages.
+# The door alone, hardened as Debian builds its packages, and linked to the shared libraries, as Debian
+# asks: a security update of the C library or ncurses then reaches the door without a rebuild.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=None -DNORVIKA_TESTS=OFF \
+cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=None -DNORVIKA_TESTS=OFF -DNORVIKA_STATIC=OFF \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "$jobs" --target norvika-door
 

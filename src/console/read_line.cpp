@@ -29,6 +29,13 @@ std::optional<std::string> NextCharacter(core::Door& door) {
     return std::nullopt;
 }
 
+// The caller sees the echo of what was typed once the key is taken, rather than at the next wait,
+// unless more keys wait to be read: those are echoed together.
+void SendEcho(core::Door& door) {
+    if (!CallerLineOpen(door) || !door.input.typeAhead.empty()) return;
+    if (door.callerChannel->waiting() == 0) door.callerChannel->flush();
+}
+
 // Moves the answers after the first semicolon into type-ahead, each ended by a carriage return.
 void SplitTypeAhead(core::Door& door) {
     auto& line = door.input.inputLine;
@@ -54,7 +61,10 @@ std::string ReadLine(core::Door& door) {
     in.inputTimeoutText = "5";
     in.inputDeadline = SecondsSinceMidnight(door) + NumericValue(in.inputTimeoutText) * kInactivitySecondsPerMinute;
 
+    bool echoed = false;
     for (;;) {
+        if (echoed) SendEcho(door);
+        echoed = false;
         console::KeyCheckpoint(door);
         double now = SecondsSinceMidnight(door);
         if (now > in.inputDeadline && !core::IsLocalCall(door)) {
@@ -79,6 +89,7 @@ std::string ReadLine(core::Door& door) {
                 in.inputLine.pop_back();
                 ConsolePrint(door, door.state.consoleEraseText);
                 if (!core::IsLocalCall(door)) SendToCaller(door, door.state.callerEraseText);
+                echoed = true;
             }
             continue;
         }
@@ -86,6 +97,7 @@ std::string ReadLine(core::Door& door) {
         std::string character(1, static_cast<char>(c));
         ConsolePrint(door, character);
         if (!core::IsLocalCall(door)) SendToCaller(door, character);
+        echoed = true;
         if (in.inputLine.size() >= kLongestLine) continue;
         in.inputLine += character;
         out.outputText = character;

@@ -1,6 +1,6 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "console/prompts.h"
 #include "core/door.h"
@@ -26,20 +26,23 @@ void WaitForNextTurn(core::Door& door, double secondsUntilDeadline) {
     // woken by the new screen) does not stand between a caller's key and its echo.
     if (door.callerChannel) door.callerChannel->flush();
     console.present(door.screen);
-    std::vector<int> descriptors{console.waitDescriptor()};
+    // The console's keyboard, then the caller's line.
+    std::array<int, 2> descriptors{console.waitDescriptor(), -1};
     int timeout = kLongestWaitMs;
     timeout = Shorter(timeout, console.keyTimeoutMs());
     // A hot key read while the turn looked for an ordinary key is served at the next turn's checkpoint.
     if (console.trappedKeyWaiting()) timeout = 0;
     if (door.callerChannel) {
-        descriptors.push_back(door.callerChannel->waitDescriptor());
+        descriptors[1] = door.callerChannel->waitDescriptor();
         timeout = Shorter(timeout, door.callerChannel->carrierPollMs());
     }
     if (secondsUntilDeadline >= 0) {
         // The time of day moves in whole seconds: wake just after the deadline has passed.
         timeout = Shorter(timeout, static_cast<int>(std::ceil(secondsUntilDeadline + 1) * 1000));
     }
-    door.platform.waiter.wait(descriptors, timeout);
+    platform::Sightings seen = door.platform.waiter.wait(descriptors, timeout);
+    // The line learns what the wait saw of it: bytes to read or a hang-up, or neither.
+    if (door.callerChannel && seen.known) door.callerChannel->noteWait(seen.of(1));
 }
 
 }  // namespace console

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/line_settings.h"
+#include "platform/readiness.h"
 
 namespace platform {
 
@@ -32,7 +33,9 @@ public:
     // One received character; only called when waiting() said one is there.
     virtual std::uint8_t readOne() = 0;
     // Whether the caller is there: a modem's carrier-detect line, or the far side of a pty, a
-    // socket or stdio not having hung up.
+    // socket or stdio not having hung up. Asked after every printed piece: a line may answer from
+    // what it last learned (a read, a write, a signal, the door's wait) and look again only when
+    // that is more than a moment old, well within a second.
     virtual bool carrierDetected() = 0;
     // Sends what is queued and waits until the far side could have read it.
     virtual void drain() = 0;
@@ -40,6 +43,9 @@ public:
     virtual void close() = 0;
     // The descriptor to wait on for received characters or a hang-up, or -1.
     virtual int waitDescriptor() const { return -1; }
+    // What the door's wait has just seen of waitDescriptor(): the line need not look again, nor
+    // read when nothing is there.
+    virtual void noteWait(Readiness) {}
     // How often, in milliseconds, the carrier must be looked at when nothing else wakes the door
     // (a modem's carrier-detect line gives no event), or -1.
     virtual int carrierPollMs() const { return -1; }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,12 +31,23 @@ constexpr long kDeviceBufferBytes = 4096;
 constexpr long kBitsPerCharacter = 12;
 // A modem's carrier-detect line gives no event under CLOCAL: it is looked at this often.
 constexpr int kCarrierPollMs = 1000;
+// What the line last learned of its caller holds this long; the carrier test after every printed
+// piece then costs no system call, and a hang-up is still seen well within a second.
+constexpr int kCarrierLookMs = 100;
 // A door's output between two flushes is a screen or so; more than this is sent at once.
 constexpr std::size_t kQueueLimit = 65536;
 // Bytes a caller sends ahead of the door's reading are kept up to this; the kernel keeps more.
 constexpr std::size_t kReceiveLimit = 65536;
 // While the line takes nothing, the door has a turn at least this often (see flush()).
 constexpr int kOutputTurnMs = 250;
+
+// The monotonic clock to a tick (a few milliseconds): cheaper to read than the precise one, and
+// precise enough for the carrier's looks, which it times.
+Clock::time_point CoarseNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return Clock::time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+}
 
 int MillisecondsSince(Clock::time_point then) {
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count();
@@ -172,6 +184,10 @@ void SerialLine::prepare() {
 
     struct stat info {};
     sendIsSocket_ = ::fstat(send_, &info) == 0 && S_ISSOCK(info.st_mode);
+    struct stat received {};
+    oneFile_ = send_ == receive_ || (::fstat(receive_, &received) == 0 && ::fstat(send_, &info) == 0 &&
+                                     received.st_dev == info.st_dev && received.st_ino == info.st_ino &&
+                                     received.st_rdev == info.st_rdev);
     for (int fd : descriptors()) ClaimForCaller(fd);
 }
 
@@ -350,10 +366,15 @@ void SerialLine::receive() {
         long n = ::read(receive_, buffer, room);
         if (n > 0) {
             received_.append(buffer, static_cast<std::size_t>(n));
-            if (static_cast<std::size_t>(n) < room) return;
+            // Less than there was room for: the kernel holds nothing more for now.
+            if (static_cast<std::size_t>(n) < room) {
+                mayHaveInput_ = false;
+                return;
+            }
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            mayHaveInput_ = false;
             return;
         } else {
             // End of file (the far side closed, or a terminal hung up) or an I/O error.
@@ -363,48 +384,71 @@ void SerialLine::receive() {
     }
 }
 
+// With nothing in the buffer and nothing in the kernel when the line last knew, bytes that came
+// since are the door's wait's to see; a look now and then finds them for a caller that does not
+// tell the line what its wait saw.
 int SerialLine::waiting() {
-    if (receivedHead_ == received_.size()) receive();
+    if (receivedHead_ == received_.size()) {
+        if (mayHaveInput_) receive();
+        else if (lookDue()) noticeHangUp();
+    }
     return static_cast<int>(std::min<std::size_t>(received_.size() - receivedHead_, INT_MAX));
 }
 
 std::uint8_t SerialLine::readOne() {
-    if (receivedHead_ == received_.size()) receive();
+    if (receivedHead_ == received_.size() && mayHaveInput_) receive();
     if (receivedHead_ == received_.size()) return 0;
     return static_cast<std::uint8_t>(received_[receivedHead_++]);
+}
+
+bool SerialLine::lookDue() const { return CoarseNow() - lookedAt_ >= std::chrono::milliseconds(kCarrierLookMs); }
+
+void SerialLine::noteWait(Readiness seen) {
+    if (hungUp_ || released_) return;
+    if (seen.hungUp) {
+        loseCaller();
+        return;
+    }
+    mayHaveInput_ = seen.readable;
+    // The wait saw the receiving descriptor not hung up; a modem's carrier-detect line it cannot see.
+    if (oneFile_ && !modemLines_) lookedAt_ = CoarseNow();
 }
 
 // A hang-up shows as POLLHUP or POLLERR (a pty whose master closed, a pipe), POLLRDHUP (a socket
 // whose far side shut down) or, after the bytes still on the way, as the end of the file.
 // One poll looks at every descriptor; the line is read only when it has something (bytes, or
-// the end of the file), which keeps the carrier test after every printed piece cheap.
+// the end of the file), and what the poll saw counts as the line's last look.
 bool SerialLine::noticeHangUp() {
     pollfd looks[2];
     nfds_t count = 0;
     for (int fd : descriptors()) looks[count++] = pollfd{fd, POLLIN | POLLRDHUP, 0};
-    if (::poll(looks, count, 0) <= 0) return hungUp_;
-    if (looks[0].revents & (POLLIN | POLLHUP)) receive();
+    int ready = ::poll(looks, count, 0);
+    if (ready < 0) return hungUp_;  // a signal: the next look tells
+    lookedAt_ = CoarseNow();
+    mayHaveInput_ = (looks[0].revents & (POLLIN | POLLHUP)) != 0;
+    if (mayHaveInput_) receive();
     for (nfds_t i = 0; i < count; ++i)
         if (looks[i].revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) loseCaller();
     return hungUp_;
 }
 
-bool SerialLine::callerThere() {
+// A signal, a failed read or write and the door's wait tell the line of a hang-up as it happens;
+// the descriptors are looked at only when the last look is a moment old.
+bool SerialLine::carrierDetected() {
     if (released_) return false;
     if (CallerGoneSignalled()) loseCaller();
     if (hungUp_) return false;
-    return !noticeHangUp();
-}
-
-bool SerialLine::carrierDetected() {
-    if (!callerThere()) return false;
+    if (!lookDue()) return carrier_;
+    if (noticeHangUp()) return false;
     if (!modemLines_) return true;
     int bits = 0;
     if (::ioctl(receive_, TIOCMGET, &bits) != 0) {
         if (errno == EIO) loseCaller();
-        return false;
+        carrier_ = false;
+    } else {
+        carrier_ = (bits & TIOCM_CAR) != 0;
     }
-    return (bits & TIOCM_CAR) != 0;
+    return carrier_;
 }
 
 // DTR is what tells a modem that the computer still wants the call.

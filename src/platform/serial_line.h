@@ -49,8 +49,13 @@ public:
     // flush within that turn sends what the line takes at once and leaves the rest to the wait in
     // progress.
     void flush() override;
+    // Received characters are read from the kernel as many at a time as wait, and served from
+    // the line's buffer; a read that leaves the kernel with nothing more is not followed by
+    // another until the door's wait (noteWait()) or a look at the carrier sees bytes.
     int waiting() override;
     std::uint8_t readOne() override;
+    // From what the line last learned; the descriptors are looked at again (and a modem's
+    // carrier-detect line read) once that is more than a tenth of a second old.
     bool carrierDetected() override;
     // Sends everything queued and waits until the device has sent it, without the door's turns.
     void drain() override;
@@ -58,6 +63,7 @@ public:
     // caller has hung up or nothing was ever sent), clears HUPCL so that DTR stays raised, puts back the modes found.
     void close() override;
     int waitDescriptor() const override;
+    void noteWait(Readiness seen) override;
     int carrierPollMs() const override;
     void setOutputWait(OutputWait wait) override { outputWait_ = std::move(wait); }
     void markEnding() override;
@@ -85,7 +91,7 @@ private:
     termios modesToPutBack(const FoundTerminal& terminal) const;
     void putInRawMode(const FoundTerminal& terminal);
     void receive();
-    bool callerThere();
+    bool lookDue() const;
     bool noticeHangUp();
     void raiseDtr();
     long send(const char* bytes, std::size_t count);
@@ -110,7 +116,16 @@ private:
     bool modemLines_ = false;
     long deviceSpeed_ = 0;  // bits per second of a device with modem lines, as it runs
     bool sendIsSocket_ = false;
+    // Both descriptors are one open file (or there is one): a hang-up the door's wait does not
+    // see on the receiving one has not happened on the sending one either.
+    bool oneFile_ = true;
     bool hungUp_ = false;
+    // The kernel may hold received bytes: a read is worth making.
+    bool mayHaveInput_ = true;
+    // When the line was last seen not hung up, by its own look or by the door's wait.
+    Clock::time_point lookedAt_{};
+    // The modem's carrier-detect line at the last look (a line without modem lines has carrier).
+    bool carrier_ = true;
     bool released_ = false;
     bool everSent_ = false;
     Clock::time_point lastSent_{};

@@ -85,13 +85,17 @@ void Install() {
     // A second fatal signal waits until the terminals are back.
     sigemptyset(&action.sa_mask);
     ForEachFatalSignal([&](int signal) { sigaddset(&action.sa_mask, signal); });
+    // One call a signal at start-up: the handler goes in and the earlier handling comes out.
     ForEachFatalSignal([&](int signal) {
         struct sigaction found {};
-        if (::sigaction(signal, nullptr, &found) != 0) return;
+        if (::sigaction(signal, &action, &found) != 0) return;
         // A host may ignore a signal on purpose; it stays ignored.
-        if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) return;
+        if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) {
+            ::sigaction(signal, &found, nullptr);
+            return;
+        }
         rescue.previous[signal] = found;
-        rescue.installed[signal] = ::sigaction(signal, &action, nullptr) == 0;
+        rescue.installed[signal] = true;
     });
 }
 

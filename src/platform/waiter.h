@@ -1,6 +1,8 @@
 #pragma once
 // The one wait of the door: block until a descriptor has something or the time is up.
-#include <vector>
+#include <span>
+
+#include "platform/readiness.h"
 
 namespace platform {
 
@@ -12,8 +14,9 @@ class Waiter {
 public:
     virtual ~Waiter() = default;
     // Blocks until one of the descriptors is readable (or hung up), a signal arrives, or
-    // timeoutMs have passed. Descriptors of -1 are left out.
-    virtual void wait(const std::vector<int>& descriptors, int timeoutMs) = 0;
+    // timeoutMs have passed. Descriptors of -1 are left out. Answers what the wait saw of each
+    // descriptor, so that nobody need look again.
+    virtual Sightings wait(std::span<const int> descriptors, int timeoutMs) = 0;
     // Whether the host has asked the door to end (SIGTERM): the call then ends at the next checkpoint.
     virtual bool terminationRequested() const { return false; }
     // Whether a hang-up (SIGHUP, SIGPIPE) has been signalled. With a caller on the line it shows as
@@ -23,7 +26,7 @@ public:
 
 class PollWaiter final : public Waiter {
 public:
-    void wait(const std::vector<int>& descriptors, int timeoutMs) override;
+    Sightings wait(std::span<const int> descriptors, int timeoutMs) override;
     bool terminationRequested() const override;
     bool hangUpSignalled() const override;
 };

@@ -64,6 +64,27 @@ TEST(ReadLine, EchoGoesToConsoleAndErasingRubsOut) {
     EXPECT_TRUE(h.lines.record->sent.empty());  // local: nothing sent
 }
 
+// A key's echo goes out once the key is taken, before the door's next look at its hot keys (and
+// whatever a handler would do there); keys that arrive together go out together.
+TEST(ReadLine, AKeysEchoGoesOutBeforeTheNextCheckpointAndKeysThatCameTogetherTogether) {
+    DoorHarness h;
+    h.startRemote(false);
+    std::string heldAtCheckpoints;  // what was written but not yet sent, at each look for hot keys
+    h.console.pressWhen = [&]() -> std::optional<platform::SpecialKey> {
+        heldAtCheckpoints += "[" + h.lines.record->unflushed + "]";
+        return std::nullopt;
+    };
+    h.callerSends("a");
+    h.callerSends("cd");
+    h.callerSends("\b\r");
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
+    EXPECT_EQ(h.door.input.inputLine, "ac");
+    EXPECT_EQ(h.lines.record->flushes, (std::vector<std::string>{"a", "cd", "\b \b\r\n"}));
+    // Nothing of "a" or of "cd" waits at a checkpoint once its last key is taken.
+    EXPECT_EQ(heldAtCheckpoints.find("[a]"), std::string::npos) << heldAtCheckpoints;
+    EXPECT_EQ(heldAtCheckpoints.find("[cd]"), std::string::npos) << heldAtCheckpoints;
+}
+
 TEST(ReadLine, CallerCarriageReturnEndsLineAndLateLineFeedIsIgnored) {
     DoorHarness h;
     h.startRemote(false);

@@ -15,9 +15,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include "core/run_time_error.h"
 #include "platform/factories.h"
@@ -64,7 +67,27 @@ std::string ReadOnce(int fd, int timeoutMs = 1000) {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
 }
 
-// Waits until the line has at least count received characters, or a second has passed.
+// Waits until the carrier test says the caller has gone, or a second has passed: the milliseconds
+// it took, or -1.
+long CarrierLostWithinASecond(SerialLine& line) {
+    auto start = Clock::now();
+    while (line.carrierDetected()) {
+        if (MillisecondsSince(start) >= 1000) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return MillisecondsSince(start);
+}
+
+// The door's one wait on the line's descriptor, and the line told what it saw.
+void WaitAsTheDoorDoes(SerialLine& line, int timeoutMs) {
+    int descriptor = line.waitDescriptor();
+    platform::Sightings seen = platform::PollWaiter().wait(std::span(&descriptor, 1), timeoutMs);
+    ASSERT_TRUE(seen.known);
+    line.noteWait(seen.of(0));
+}
+
+// Waits until the line has at least count received characters, or a second has passed. Its waits
+// do not tell the line what they saw: the line finds the bytes by itself.
 int WaitFor(SerialLine& line, int count) {
     auto start = Clock::now();
     while (line.waiting() < count && MillisecondsSince(start) < 1000) {
@@ -205,8 +228,11 @@ TEST_F(PtyLine, CarrierIsTheFarSideNotHavingHungUp) {
     EXPECT_TRUE(line->carrierDetected());
     EXPECT_TRUE(line->carrierDetected());
 
+    // Nothing tells the line: its own look finds the hang-up, well within a second.
     hangUp();
-    EXPECT_EQ(line->carrierDetected(), false);
+    long tookMs = CarrierLostWithinASecond(*line);
+    EXPECT_GE(tookMs, 0) << "the hang-up was not seen within a second";
+    EXPECT_LE(tookMs, 500);
     EXPECT_EQ(line->carrierDetected(), false);
     // No longer a descriptor that would wake every wait at once; the carrier is looked at instead.
     EXPECT_EQ(line->waitDescriptor(), -1);
@@ -221,8 +247,55 @@ TEST_F(PtyLine, AHangUpWakesTheWait) {
     platform::PollWaiter waiter;
     hangUp();
     auto start = Clock::now();
-    waiter.wait({-1, line->waitDescriptor()}, 5000);
+    platform::Sightings seen = waiter.wait(std::vector<int>{-1, line->waitDescriptor()}, 5000);
     EXPECT_LT(MillisecondsSince(start), 1000);
+    ASSERT_TRUE(seen.known);
+    EXPECT_FALSE(seen.of(0).readable || seen.of(0).hungUp);  // left out of the wait
+    EXPECT_TRUE(seen.of(1).hungUp);
+}
+
+// The door's wait tells the line what it saw: the bytes it woke for are there at once, and so is a
+// hang-up, with no look of the line's own in between.
+TEST_F(PtyLine, WhatTheDoorsWaitSawIsTheLinesAtOnce) {
+    auto line = SerialLine::OpenDevice(path, Settings(), kQuick);
+    for (const char* keys : {"k", "ey", "s\r"}) {
+        EXPECT_EQ(line->waiting(), 0);
+        ASSERT_EQ(::write(master, keys, std::strlen(keys)), static_cast<long>(std::strlen(keys)));
+        WaitAsTheDoorDoes(*line, 1000);
+        ASSERT_EQ(line->waiting(), static_cast<int>(std::strlen(keys)));
+        for (const char* c = keys; *c; ++c) EXPECT_EQ(line->readOne(), static_cast<std::uint8_t>(*c));
+        EXPECT_TRUE(line->carrierDetected());
+    }
+    hangUp();
+    WaitAsTheDoorDoes(*line, 1000);
+    EXPECT_FALSE(line->carrierDetected());
+    EXPECT_EQ(line->waitDescriptor(), -1);
+}
+
+// A caller who sends faster than the door takes it: everything arrives, in order, a character at a
+// time, however the reads of the kernel's buffer fall.
+TEST_F(PtyLine, AFloodOfInputArrivesWholeAndInOrder) {
+    auto line = SerialLine::OpenDevice(path, Settings(), kQuick);
+    std::string sent;
+    for (int i = 0; i < 50000; ++i) sent += static_cast<char>('a' + i % 26);
+    std::thread caller([&] {
+        for (std::size_t at = 0; at < sent.size();) {
+            long n = ::write(master, sent.data() + at, std::min<std::size_t>(sent.size() - at, 3000));
+            if (n <= 0) return;
+            at += static_cast<std::size_t>(n);
+        }
+    });
+    std::string got;
+    auto start = Clock::now();
+    while (got.size() < sent.size() && MillisecondsSince(start) < 5000) {
+        if (line->waiting() > 0) {
+            got += static_cast<char>(line->readOne());
+            continue;
+        }
+        WaitAsTheDoorDoes(*line, 100);
+    }
+    caller.join();
+    EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size() << " bytes arrived";
 }
 
 TEST_F(PtyLine, CloseClearsHupclAndPutsBackTheModesFound) {

@@ -92,13 +92,14 @@ std::unique_ptr<platform::CallerLine> ScriptedLineOpener::open(const platform::P
     return std::make_unique<ScriptedLine>(record);
 }
 
-void ScriptedWaiter::wait(const std::vector<int>&, int timeoutMs) {
+platform::Sightings ScriptedWaiter::wait(std::span<const int>, int timeoutMs) {
     ++waits;
     lastTimeoutMs = timeoutMs;
     if (steps.empty()) throw ScriptExhausted{};
     Step step = std::move(steps.front());
     steps.pop_front();
     step();
+    return {};
 }
 
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,8 @@ using Step = std::function<void()>;
 
 class ScriptedWaiter final : public platform::Waiter {
 public:
-    void wait(const std::vector<int>&, int timeoutMs) override;
+    // Sees nothing of the descriptors: the scripted line needs no telling.
+    platform::Sightings wait(std::span<const int>, int timeoutMs) override;
     bool terminationRequested() const override { return termination; }
     bool hangUpSignalled() const override { return hangUp; }
     std::deque<Step> steps;
