@@ -7,7 +7,7 @@ namespace platform {
 void TelnetLine::write(std::string_view bytes) {
     escaped_.clear();
     TelnetProtocol::escape(bytes, escaped_);
-    line_->write(escaped_);
+    line().write(escaped_);
 }
 
 // Takes what the line has received, through the protocol, until some of it is the caller's or
@@ -20,13 +20,13 @@ void TelnetLine::take() {
     std::string bytes;
     std::string replies;
     while (received_.empty()) {
-        int count = line_->waiting();
+        int count = line().waiting();
         if (count <= 0) break;
         bytes.clear();
-        for (int i = 0; i < count; ++i) bytes += static_cast<char>(line_->readOne());
+        for (int i = 0; i < count; ++i) bytes += static_cast<char>(line().readOne());
         protocol_.receive(bytes, received_, replies);
     }
-    if (!replies.empty()) line_->write(replies);
+    if (!replies.empty()) line().write(replies);
 }
 
 int TelnetLine::waiting() {

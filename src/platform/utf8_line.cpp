@@ -31,7 +31,7 @@ void Utf8Line::write(std::string_view bytes) {
         if (byte < 127) encoded_ += c;
         else AppendUtf8(Cp437ToUnicode(byte), encoded_);
     }
-    line_->write(encoded_);
+    line().write(encoded_);
 }
 
 void Utf8Line::decode(std::uint8_t byte) {
@@ -71,9 +71,9 @@ void Utf8Line::take() {
     received_.clear();
     receivedHead_ = 0;
     while (received_.empty()) {
-        int count = line_->waiting();
+        int count = line().waiting();
         if (count <= 0) break;
-        for (int i = 0; i < count; ++i) decode(line_->readOne());
+        for (int i = 0; i < count; ++i) decode(line().readOne());
     }
 }
 

@@ -7,36 +7,27 @@
 #include <memory>
 #include <string>
 
-#include "platform/caller_line.h"
+#include "platform/line_layer.h"
 
 namespace platform {
 
-class Utf8Line final : public CallerLine {
+class Utf8Line final : public LineLayer {
 public:
-    explicit Utf8Line(std::unique_ptr<CallerLine> line) : line_(std::move(line)) {}
+    using LineLayer::LineLayer;
 
     // ASCII goes as it is, control codes and escape sequences included; bytes 127 to 255 go as
     // their characters in UTF-8.
     void write(std::string_view bytes) override;
-    void flush() override { line_->flush(); }
     // ASCII comes as it is. A UTF-8 character that code page 437 has comes as its byte; any other
     // character, and bytes that are no UTF-8, are dropped. A character cut off by the end of what
     // has come is completed by what comes next.
     int waiting() override;
     std::uint8_t readOne() override;
-    bool carrierDetected() override { return line_->carrierDetected(); }
-    void drain() override { line_->drain(); }
-    void close() override { line_->close(); }
-    int waitDescriptor() const override { return line_->waitDescriptor(); }
-    int carrierPollMs() const override { return line_->carrierPollMs(); }
-    void setOutputWait(OutputWait wait) override { line_->setOutputWait(std::move(wait)); }
-    void markEnding() override { line_->markEnding(); }
 
 private:
     void take();
     void decode(std::uint8_t byte);
 
-    std::unique_ptr<CallerLine> line_;
     std::string received_;  // code page 437 bytes not read yet, from receivedHead_
     std::size_t receivedHead_ = 0;
     char32_t code_ = 0;      // the character being put together

@@ -127,6 +127,25 @@ TEST_F(HandedOverSocket, OnlyNegotiationIsNothingToReadAndNoWait) {
     EXPECT_EQ(ReadOnce(caller), "\xff\xfc\x06\xff\xfe\x18");
 }
 
+// The door's wait tells the line what it saw; through the telnet and the character-set layers too,
+// or a key is read only when the line next looks of itself.
+TEST_F(HandedOverSocket, WhatTheWaitSawReachesTheLineUnderEveryLayer) {
+    for (const char* charset : {"cp437", "utf-8"}) {
+        SCOPED_TRACE(charset);
+        ScopedVariable set{"NORVIKA_CALLER_CHARSET", charset};
+        open();
+        EXPECT_EQ(line->waiting(), 0);  // nothing yet: the line counts itself read to the end
+        EXPECT_TRUE(line->carrierDetected());  // it has just looked: it does not look again soon
+        Send(caller, "k");
+        pollfd p{line->waitDescriptor(), POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 1000), 1);
+        line->noteWait(platform::Readiness{true, false});
+        EXPECT_EQ(line->waiting(), 1);
+        EXPECT_EQ(line->readOne(), 'k');
+        line.reset();
+    }
+}
+
 TEST_F(HandedOverSocket, TheFarSideClosingIsTheCarrierLost) {
     open();
     EXPECT_TRUE(line->carrierDetected());
