@@ -86,4 +86,19 @@ std::string Cp437FromUtf8(std::string_view utf8) {
     return bytes;
 }
 
+void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
+    char32_t code = Cp437ToUnicode(byte);
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        // Code page 437 has nothing beyond the Basic Multilingual Plane.
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 }  // namespace platform

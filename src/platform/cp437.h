@@ -12,6 +12,8 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // or nothing when code page 437 does not have it.
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t code);
 char Cp437ToAscii(std::uint8_t byte);
+// Appends the byte's character as UTF-8.
+void AppendCp437AsUtf8(std::string& out, std::uint8_t byte);
 // Source text is written in UTF-8; this turns box-drawing art into the bytes the door prints.
 std::string Cp437FromUtf8(std::string_view utf8);
 

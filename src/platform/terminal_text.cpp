@@ -16,19 +16,6 @@ bool Utf8Locale() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 bool IsControl(unsigned char c) { return c < 32 || c == 127; }
 
 }  // namespace
@@ -40,7 +27,7 @@ std::string Cp437ForTerminal(std::string_view text) {
         auto byte = static_cast<unsigned char>(c);
         if (IsControl(byte)) out += '?';
         else if (byte < 128) out += c;
-        else if (utf8) AppendUtf8(out, Cp437ToUnicode(byte));
+        else if (utf8) AppendCp437AsUtf8(out, static_cast<std::uint8_t>(byte));
         else out += Cp437ToAscii(byte);
     }
     return out;

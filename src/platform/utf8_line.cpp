@@ -6,30 +6,13 @@
 #include "platform/cp437.h"
 
 namespace platform {
-namespace {
-
-void AppendUtf8(char32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        // Code page 437 has nothing beyond the Basic Multilingual Plane.
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-}  // namespace
 
 void Utf8Line::write(std::string_view bytes) {
     encoded_.clear();
     for (char c : bytes) {
         auto byte = static_cast<std::uint8_t>(c);
         if (byte < 127) encoded_ += c;
-        else AppendUtf8(Cp437ToUnicode(byte), encoded_);
+        else AppendCp437AsUtf8(encoded_, byte);
     }
     line().write(encoded_);
 }

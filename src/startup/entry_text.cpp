@@ -11,19 +11,6 @@
 namespace startup {
 namespace {
 
-void AppendUtf8(std::string& text, char32_t code) {
-    if (code < 0x80) {
-        text.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
 // JSON's escapes for the characters that need one (RFC 8259, section 7); nothing for the others.
 bool AppendJsonEscape(std::string& text, unsigned char byte) {
     switch (byte) {
@@ -74,7 +61,7 @@ std::string ForTerminal(std::string_view cp437, bool utf8) {
     std::string text;
     for (char c : cp437) {
         auto byte = static_cast<unsigned char>(c);
-        if (utf8) AppendUtf8(text, platform::Cp437ToUnicode(byte));
+        if (utf8) platform::AppendCp437AsUtf8(text, static_cast<std::uint8_t>(byte));
         else text.push_back(platform::Cp437ToAscii(byte));
     }
     return text;
@@ -84,7 +71,7 @@ std::string JsonString(std::string_view cp437) {
     std::string text = "\"";
     for (char c : cp437) {
         auto byte = static_cast<unsigned char>(c);
-        if (!AppendJsonEscape(text, byte)) AppendUtf8(text, platform::Cp437ToUnicode(byte));
+        if (!AppendJsonEscape(text, byte)) platform::AppendCp437AsUtf8(text, static_cast<std::uint8_t>(byte));
     }
     return text + "\"";
 }
