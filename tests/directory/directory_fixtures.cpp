@@ -1,5 +1,7 @@
 #include "directory_fixtures.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -105,5 +107,15 @@ bool DirectoryFileIsOpen(const testing_support::TemporaryDirectory& directory) {
     }
     return false;
 }
+
+ForeignLock::ForeignLock(const std::string& path) : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    held_ = descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0;
+}
+
+ForeignLock::~ForeignLock() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void ForeignLock::letGo() { ::flock(descriptor_, LOCK_UN); }
 
 }  // namespace directory_testing

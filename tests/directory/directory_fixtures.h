@@ -54,4 +54,20 @@ RowLook LookOfRow(const testing_support::DoorHarness& h, int row);
 // Whether this process holds NORVIKA.DAT open.
 bool DirectoryFileIsOpen(const testing_support::TemporaryDirectory& directory);
 
+// An exclusive lock on a file taken through an open of its own, as another program (a backup
+// script) takes it.
+class ForeignLock {
+public:
+    explicit ForeignLock(const std::string& path);
+    ~ForeignLock();
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+    bool held() const { return held_; }
+    void letGo();
+
+private:
+    int descriptor_;
+    bool held_ = false;
+};
+
 }  // namespace directory_testing

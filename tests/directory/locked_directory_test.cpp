@@ -14,29 +14,12 @@
 
 namespace {
 
+using directory_testing::ForeignLock;
+
 using directory_testing::Board;
 using directory_testing::NumberedBoard;
 using testing_support::CallResult;
 using testing_support::DoorHarness;
-
-// An exclusive lock taken through an open of its own, as another program takes it.
-class ForeignLock {
-public:
-    explicit ForeignLock(const std::string& path) : descriptor_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        held_ = descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~ForeignLock() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    ForeignLock(const ForeignLock&) = delete;
-    ForeignLock& operator=(const ForeignLock&) = delete;
-    bool held() const { return held_; }
-    void letGo() { ::flock(descriptor_, LOCK_UN); }
-
-private:
-    int descriptor_;
-    bool held_ = false;
-};
 
 // A step of the directory: the keys that reach it from the title, and what it has done once it
 // had the lock.

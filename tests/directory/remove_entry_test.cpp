@@ -19,6 +19,8 @@
 
 namespace {
 
+using directory_testing::ForeignLock;
+
 using directory::DirectoryEntry;
 using directory::RemovalOutcome;
 using directory_testing::Board;
@@ -40,25 +42,6 @@ Board OldBoard(int k) {
     board.name = "Old " + std::to_string(k);
     return board;
 }
-
-// An exclusive lock taken through an open of its own, as another program takes it.
-class ForeignLock {
-public:
-    explicit ForeignLock(const char* path) : descriptor_(::open(path, O_RDONLY | O_CLOEXEC)) {
-        held_ = descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~ForeignLock() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    ForeignLock(const ForeignLock&) = delete;
-    ForeignLock& operator=(const ForeignLock&) = delete;
-    bool held() const { return held_; }
-    void letGo() { ::flock(descriptor_, LOCK_UN); }
-
-private:
-    int descriptor_;
-    bool held_ = false;
-};
 
 // The wait's clock, moved by the test: each turn of the wait moves it on by `secondsPerTurn`.
 struct MovedClock {
