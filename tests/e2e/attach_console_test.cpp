@@ -85,10 +85,7 @@ protected:
         return door.waitFor([&] { return line.received().find(text, from) != std::string::npos; });
     }
 
-    std::string failure() {
-        return "caller received:\n" + Visible(line.received()) + "\nstandard error: " + door.errorOutput() +
-               "\ndoor.ERR: " + door.directory().read("door.ERR");
-    }
+    std::string failure() const { return door.report(); }
 
     TemporaryDirectory scratch;
     std::string runDirectory;

@@ -262,10 +262,7 @@ protected:
     bool waitFor(const std::string& text) {
         return door.waitFor([&] { return Contains(line.received(), text) || door.ended(); }) && !door.ended();
     }
-    std::string failure() {
-        return "caller received:\n" + Visible(line.received()) + "\nstandard error: " + door.errorOutput() +
-               "\ndoor.ERR: " + door.directory().read("door.ERR");
-    }
+    std::string failure() const { return door.report(); }
 
     CallerLine line;
     TemporaryDirectory host;

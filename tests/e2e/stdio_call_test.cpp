@@ -42,10 +42,7 @@ protected:
                !door.ended();
     }
 
-    std::string failure() {
-        return "caller received:\n" + Visible(line.received()) + "\nstandard error: " + door.errorOutput() +
-               "\ndoor.ERR: " + door.directory().read("door.ERR");
-    }
+    std::string failure() const { return door.report(); }
 
     CallerLine line;
     TemporaryDirectory host;

@@ -1,5 +1,7 @@
 #include "e2e/stdio_door.h"
 
+#include "e2e/caller_title_screen.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,6 +35,11 @@ std::optional<int> StdioDoor::waitForExit(std::chrono::milliseconds timeout) {
     waitFor([&] { return process_.ended(); }, timeout);
     line_.drain();
     return process_.status();
+}
+
+std::string StdioDoor::report() const {
+    return "caller received:\n" + Visible(line_.received()) + "\nstandard error: " + errorOutput() +
+           "\ndoor.ERR: " + directory().read("door.ERR");
 }
 
 }  // namespace e2e

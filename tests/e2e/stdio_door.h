@@ -32,6 +32,8 @@ public:
     bool holdsOpen(const std::filesystem::path& path) const { return process_.holdsOpen(path); }
     // What the door wrote to its standard error, which goes to neither the caller nor the directory.
     std::string errorOutput() const { return ReadWholeFile(errorFiles_ / "stderr"); }
+    // What a failing test shows: what the caller received, the door's standard error and door.ERR.
+    std::string report() const;
 
 private:
     CallerLine& line_;
