@@ -17,6 +17,7 @@
 #include "platform/run_directory.h"
 #include "platform/system_error.h"
 #include "platform/terminal_rescue.h"
+#include "platform/unix_socket_address.h"
 
 namespace platform {
 namespace {
@@ -97,16 +98,14 @@ void AttachedConsole::offerAttachment(const CallDescription& call) {
     std::string path = directory + "/" + name;
     // Bound under a hidden name and renamed once it listens: a socket under a call's name answers.
     std::string hidden = directory + "/." + name;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (hidden.size() >= sizeof address.sun_path) Fail("listen for a console on", path, ENAMETOOLONG);
-    std::memcpy(address.sun_path, hidden.c_str(), hidden.size() + 1);
+    std::optional<sockaddr_un> address = UnixSocketAddress(hidden);
+    if (!address) Fail("listen for a console on", path, ENAMETOOLONG);
 
     int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listener < 0) Fail("make a socket to listen for a console on", path, errno);
     ::unlink(hidden.c_str());
     RemoveOnFatalSignal(hidden);
-    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
         ::chmod(hidden.c_str(), 0600) != 0 || ::listen(listener, kBacklog) != 0 ||
         ::rename(hidden.c_str(), path.c_str()) != 0) {
         int error = errno;

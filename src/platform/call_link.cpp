@@ -13,6 +13,7 @@
 
 #include "platform/run_directory.h"
 #include "platform/system_error.h"
+#include "platform/unix_socket_address.h"
 
 namespace platform {
 namespace {
@@ -26,15 +27,13 @@ constexpr int kAnswerPatienceMs = 2000;
 }  // namespace
 
 CallLink::CallLink(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) Fail("connect to the call at", path, ENAMETOOLONG);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    std::optional<sockaddr_un> address = UnixSocketAddress(path);
+    if (!address) Fail("connect to the call at", path, ENAMETOOLONG);
     // Without waiting: a door that takes no connections (stopped, or stuck) must not hold this
     // program up; its queue of connections full, it is EAGAIN at once.
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd_ < 0) Fail("make a socket to connect to the call at", path, errno);
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
         int error = errno;
         ::close(fd_);
         fd_ = -1;

@@ -18,6 +18,7 @@
 #include "platform/signals.h"
 #include "platform/system_error.h"
 #include "platform/terminal_rescue.h"
+#include "platform/unix_socket_address.h"
 
 namespace platform {
 namespace {
@@ -64,13 +65,11 @@ int MillisecondsSince(Clock::time_point then) {
 }
 
 int ConnectSocket(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) RefuseDevice(ENAMETOOLONG, "connect the caller's line", path);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    std::optional<sockaddr_un> address = UnixSocketAddress(path);
+    if (!address) RefuseDevice(ENAMETOOLONG, "connect the caller's line", path);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) RefuseDevice(errno, "open the caller's line", path);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
         int error = errno;
         ::close(fd);
         // Nobody listening: the device is there but not available.
