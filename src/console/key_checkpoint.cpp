@@ -49,6 +49,10 @@ bool EndRequested(const core::Door& door) {
     return waiter.terminationRequested() || (waiter.hangUpSignalled() && !console::CallerLineOpen(door));
 }
 
+void EndIfRequested(core::Door& door) {
+    if (EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
+}
+
 // After each handler the keys are looked at again: a second press of the key just served, and the
 // keys pressed where the handler had no checkpoint, act at once.
 void KeyCheckpoint(core::Door& door) {
@@ -56,7 +60,7 @@ void KeyCheckpoint(core::Door& door) {
     if (door.failure.handling) return;
     auto& table = door.hotKeys;
     for (;;) {
-        if (EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
+        EndIfRequested(door);
         NotePresses(door);
         std::optional<std::size_t> index = NextCommandToServe(table);
         if (!index) return;

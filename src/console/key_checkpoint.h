@@ -10,5 +10,7 @@ void KeyCheckpoint(core::Door& door);
 // Whether the call must end at once: the host asked for it, or the sysop's terminal hung up on a
 // local call.
 bool EndRequested(const core::Door& door);
+// Ends the call there and then when its end is requested; every wait of the door looks at it.
+void EndIfRequested(core::Door& door);
 
 }  // namespace console

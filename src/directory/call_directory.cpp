@@ -20,7 +20,7 @@ void LockTurn(core::Door& door) {
     if (door.callerChannel) door.callerChannel->flush();
     door.platform.waiter.wait({}, kLockTurnMs);
     core::CheckCarrier(door);
-    if (console::EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
+    console::EndIfRequested(door);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ void ShellToDos(core::Door& door) {
     ShowExitHint(door);
     door.platform.console.present(door.screen);
     door.platform.shell.run();
-    if (console::EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
+    console::EndIfRequested(door);
     core::CheckCarrier(door);
 
     door.screen.setColour(kYellow, kBlack);

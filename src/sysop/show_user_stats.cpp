@@ -33,7 +33,7 @@ void TellCaller(core::Door& door, const std::string& text) {
 void WaitForSysopKey(core::Door& door) {
     auto& console = door.platform.console;
     while (!console.takeKey()) {
-        if (console::EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
+        console::EndIfRequested(door);
         core::CheckCarrier(door);
         // The sysop's terminal has gone: nobody is left to press the key.
         if (console.headless()) return;
