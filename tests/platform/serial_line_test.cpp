@@ -407,9 +407,11 @@ TEST_F(PtyLine, TheFactoryTakesStdioWhenThePortNamesIt) {
         line->write((modes.c_lflag & (ICANON | ECHO)) == 0 ? "raw\r" : "cooked\r");
         line->flush();
         char reply = 0;
+        // Waited for as the door waits: the line is told what the wait saw.
         while (line->waiting() == 0 && (line->carrierDetected())) {
             pollfd p{line->waitDescriptor(), POLLIN, 0};
             ::poll(&p, 1, 1000);
+            line->noteWait(platform::Readiness{(p.revents & POLLIN) != 0, (p.revents & (POLLHUP | POLLERR)) != 0});
         }
         if (line->waiting() > 0) reply = static_cast<char>(line->readOne());
         line->close();  // the caller hung up: no wait
