@@ -32,4 +32,10 @@ double NumericValue(const std::string& text) {
     return negative ? -value : value;
 }
 
+std::string_view WithoutBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace console

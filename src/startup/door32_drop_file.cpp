@@ -15,17 +15,10 @@ namespace {
 
 enum class CommType { Local, Serial, Telnet };
 
-// Blanks around a value are no part of it.
-std::string Trimmed(const std::string& text) {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Line 1: 0 local, 1 serial, 2 telnet. Any other value is no call the door can take: the same
 // failure as a Wildcat rate code it does not know.
 CommType ReadCommType(const std::string& line) {
-    std::string value = Trimmed(line);
+    std::string value(console::WithoutBlanks(line));
     if (value == "0") return CommType::Local;
     if (value == "1") return CommType::Serial;
     if (value == "2") return CommType::Telnet;
@@ -35,7 +28,7 @@ CommType ReadCommType(const std::string& line) {
 // Line 2: a descriptor number, or -1 for none. A number beyond any descriptor names none either.
 // Text that is no whole number names no port at all.
 int ReadCommHandle(const std::string& line) {
-    std::string value = Trimmed(line);
+    std::string value(console::WithoutBlanks(line));
     std::size_t digits = value.starts_with('-') ? 1 : 0;
     if (digits == value.size() || value.find_first_not_of("0123456789", digits) != std::string::npos)
         throw core::RunTimeError(core::kBadPortSettings, "DOOR32.SYS comm handle is not a number");

@@ -1,16 +1,18 @@
 #include "startup/port_open_text.h"
 
 #include <array>
-#include <cctype>
 #include <utility>
 #include <vector>
 
+#include "console/door_text.h"
 #include "core/run_time_error.h"
 
 namespace startup {
 
 using platform::Parity;
 namespace {
+
+using console::UpperCase;
 
 // The driver's options. Those with a number take an optional decimal after the name: the
 // time-outs in milliseconds (0 = never wait on that signal) and the buffer sizes.
@@ -30,24 +32,11 @@ constexpr long kLargestOptionNumber = 65535;
                                 "bad port settings (" + std::string(why) + "): " + std::string(text));
 }
 
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
-// A field without the blanks around it, as BASIC reads numbers.
-std::string_view Trimmed(std::string_view field) {
-    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
-    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-    return field;
-}
-
 std::vector<std::string_view> Fields(std::string_view text) {
     std::vector<std::string_view> fields;
     for (;;) {
         std::size_t comma = text.find(',');
-        fields.push_back(Trimmed(text.substr(0, comma)));
+        fields.push_back(console::WithoutBlanks(text.substr(0, comma)));
         if (comma == std::string_view::npos) return fields;
         text.remove_prefix(comma + 1);
     }
