@@ -20,6 +20,7 @@
 #include "e2e/caller_line.h"
 #include "e2e/caller_title_screen.h"
 #include "e2e/console_socket_client.h"
+#include "e2e/door_copy.h"
 #include "e2e/pty_terminal.h"
 #include "e2e/stdio_door.h"
 #include "e2e/sysop_steps.h"
@@ -486,13 +487,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AttachedCall, AClientOfAnotherUserIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "a second user needs a test run as root";
+    DoorCopy door(kNobody);
+    if (!door.runnable()) GTEST_SKIP() << door.why();
     startCall();
     chmod(scratch.path().c_str(), 0711);
     // The client refuses a run directory that is not its user's: whoever listens there is not its door.
     PtyTerminal stranger;
     chmod(stranger.directory().path().c_str(), 0755);
     stranger.alsoRead(line);
-    stranger.start({"--attach"}, withRunDirectory(), kUtf8Locale, kNobody);
+    stranger.start({"--attach"}, withRunDirectory(), kUtf8Locale, kNobody, door.path());
     EXPECT_EQ(stranger.waitForExit(), 1) << stranger.screenText();
     EXPECT_TRUE(Contains(stranger.output(), "use a run directory of another user")) << Visible(stranger.output());
 

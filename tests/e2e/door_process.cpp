@@ -23,14 +23,16 @@ bool Inherited(const std::string& name) {
 
 }  // namespace
 
+std::string DoorUnderTest() {
+    const char* other = std::getenv("NORVIKA_DOOR_UNDER_TEST");
+    return other && *other ? std::string(other) : std::string(DOOR_EXECUTABLE);
+}
+
 DoorCommand::DoorCommand(const std::vector<std::string>& arguments, const Environment& environment,
                          const std::filesystem::path& workingDirectory, const std::string& locale,
                          const std::string& program)
     : directory_(workingDirectory.string()) {
-    // The door as built, or another build of it (the one a package installs) named by the variable.
-    const char* other = std::getenv("NORVIKA_DOOR_UNDER_TEST");
-    bool door = program == DOOR_EXECUTABLE;
-    argumentTexts_.push_back(door && other && *other ? std::string(other) : program);
+    argumentTexts_.push_back(program == DOOR_EXECUTABLE ? DoorUnderTest() : program);
     argumentTexts_.insert(argumentTexts_.end(), arguments.begin(), arguments.end());
 
     std::map<std::string, std::string> variables;

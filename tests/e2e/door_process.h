@@ -20,6 +20,10 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 inline const std::string kUtf8Locale = "C.UTF-8";
 inline const std::string kPlainLocale = "C";
 
+// The door the tests start: the build's, or another build of it (the one a package installs) that
+// NORVIKA_DOOR_UNDER_TEST names.
+std::string DoorUnderTest();
+
 // Everything the door's process is started with, made ready before the fork so that the child only
 // changes directory and executes.
 class DoorCommand {

@@ -95,8 +95,8 @@ PtyTerminal::~PtyTerminal() {
 }
 
 void PtyTerminal::start(const std::vector<std::string>& arguments, const Environment& environment,
-                        const std::string& locale, std::optional<uid_t> user) {
-    DoorCommand command(arguments, environment, directory_.path(), locale);
+                        const std::string& locale, std::optional<uid_t> user, const std::string& program) {
+    DoorCommand command(arguments, environment, directory_.path(), locale, program);
     winsize size{};
     size.ws_row = kRows;
     size.ws_col = kColumns;

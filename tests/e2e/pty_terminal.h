@@ -67,9 +67,10 @@ public:
     const TemporaryDirectory& directory() const { return directory_; }
 
     // Starts the door with these arguments in the working directory; as another user when given
-    // (the test runs as root then, and the directory must be open to that user).
+    // (the test runs as root then, and the directory and the program must be open to that user).
     void start(const std::vector<std::string>& arguments, const Environment& environment = {},
-               const std::string& locale = kUtf8Locale, std::optional<uid_t> user = std::nullopt);
+               const std::string& locale = kUtf8Locale, std::optional<uid_t> user = std::nullopt,
+               const std::string& program = DOOR_EXECUTABLE);
     // Other ptys the door writes to, read on every wait too.
     void alsoRead(Endpoint& other) { others_.push_back(&other); }
 
