@@ -21,6 +21,12 @@ for file in usr/share/man/man1/norvika-door.1.gz usr/share/bash-completion/compl
     usr/share/doc/norvika-door/copyright usr/share/doc/norvika-door/examples/norvika.cfg; do
     [ -f "$unpacked/$file" ] || { echo "the package holds no $file" >&2; exit 1; }
 done
+grep -qx 'License: MIT' "$unpacked/usr/share/doc/norvika-door/copyright" ||
+    { echo "the package's copyright file does not give the MIT licence" >&2; exit 1; }
+case ", $(dpkg-deb -f "$package" Suggests), " in
+    *", bash-completion, "*) ;;
+    *) echo "the package does not suggest bash-completion" >&2; exit 1 ;;
+esac
 NORVIKA_DOOR_UNDER_TEST="$door" "$e2e" --gtest_brief=1 \
     --gtest_filter='TitleScreen.*:CommandLine/InformationOption.*:CommandLine/LocalInAnyCase.*' </dev/null
 echo "the packaged door shows its title screen"
