@@ -42,10 +42,22 @@ strip --remove-section=.comment --remove-section=.note "$root/usr/bin/norvika-do
 gzip -9n < "$source/doc/norvika-door.1" > "$root/usr/share/man/man1/norvika-door.1.gz"
 install -m 644 "$source/completion/norvika-door.bash" "$root/usr/share/bash-completion/completions/norvika-door"
 install -m 644 "$source/README.md" "$source/doc/HOSTING.md" "$doc/"
-# The examples keep their folders (a door script and settings per host); scripts among them are
-# examples to read and copy, not programs of the package.
-(cd "$source/examples" && find . -type f | LC_ALL=C sort) | while read -r example; do
+# Each host's folder (its door script and settings) goes to /usr/share/norvika-door/hosts/HOST, the
+# scripts executable, so that a sysop copies them from there with their mode; the documentation's
+# examples/HOST points there. The other examples (a configuration, drop files) are documentation.
+hosts="$root/usr/share/norvika-door/hosts"
+(cd "$source/examples" && find . -mindepth 2 -type f | LC_ALL=C sort) | while read -r example; do
+    case "$example" in
+        *.sh) mode=755 ;;
+        *) mode=644 ;;
+    esac
+    install -D -m "$mode" "$source/examples/$example" "$hosts/$example"
+done
+(cd "$source/examples" && find . -maxdepth 1 -type f | LC_ALL=C sort) | while read -r example; do
     install -D -m 644 "$source/examples/$example" "$doc/examples/$example"
+done
+(cd "$source/examples" && find . -mindepth 1 -maxdepth 1 -type d | LC_ALL=C sort) | while read -r host; do
+    ln -s "../../../norvika-door/hosts/${host#./}" "$doc/examples/${host#./}"
 done
 install -m 644 "$source/packaging/copyright" "$doc/copyright"
 install -m 644 "$source/packaging/lintian-overrides" "$root/usr/share/lintian/overrides/norvika-door"

@@ -21,6 +21,17 @@ for file in usr/share/man/man1/norvika-door.1.gz usr/share/bash-completion/compl
     usr/share/doc/norvika-door/copyright usr/share/doc/norvika-door/examples/norvika.cfg; do
     [ -f "$unpacked/$file" ] || { echo "the package holds no $file" >&2; exit 1; }
 done
+# Every host's door script, where the guide has the sysop copy it from, runs as it is.
+hosts="$unpacked/usr/share/norvika-door/hosts"
+for script in "$hosts"/*/*.sh; do
+    [ -f "$script" ] || { echo "the package holds no door scripts in /usr/share/norvika-door/hosts" >&2; exit 1; }
+    [ "$(stat -c %a "$script")" = 755 ] || { echo "${script#"$unpacked"} is not mode 0755" >&2; exit 1; }
+done
+for host in "$hosts"/*; do
+    link="$unpacked/usr/share/doc/norvika-door/examples/$(basename "$host")"
+    [ "$(readlink -f "$link")" = "$(readlink -f "$host")" ] ||
+        { echo "${link#"$unpacked"} does not lead to ${host#"$unpacked"}" >&2; exit 1; }
+done
 grep -qx 'License: MIT' "$unpacked/usr/share/doc/norvika-door/copyright" ||
     { echo "the package's copyright file does not give the MIT licence" >&2; exit 1; }
 case ", $(dpkg-deb -f "$package" Suggests), " in
@@ -30,3 +41,7 @@ esac
 NORVIKA_DOOR_UNDER_TEST="$door" "$e2e" --gtest_brief=1 \
     --gtest_filter='TitleScreen.*:CommandLine/InformationOption.*:CommandLine/LocalInAnyCase.*' </dev/null
 echo "the packaged door shows its title screen"
+# Each host's set-up as that host starts it, with the scripts and the door of the package.
+NORVIKA_DOOR_UNDER_TEST="$door" NORVIKA_HOSTS_UNDER_TEST="$hosts" "$e2e" --gtest_brief=1 \
+    --gtest_filter='*HostSetUp*:*HostScript*' </dev/null
+echo "the packaged door scripts serve a call under every host"

@@ -1,12 +1,37 @@
 #!/bin/sh
-# Norvika Door under ENiGMA½, through the abracadabra module (see enigma/menu.hjson):
-#   args: [ "{node}", "{dropFile}" ], io: stdio, dropFileType: DOOR32 (or DOOR)
-# ENiGMA writes DOOR32.SYS with comm type 2 and handle -1, and gives the door the caller on its
-# standard input and output: -1 means COM1's line, and COM1 is stdio. For callers whose terminal
-# is UTF-8 (SSH), a second menu entry sets NORVIKA_CALLER_CHARSET=utf-8 in its env block.
-door=${NORVIKA_DIR:-/home/bbs/doors/norvika}
+# Norvika Door under ENiGMA 0.5.0-beta, through the abracadabra module (see enigma/menu.hjson):
+#   cmd: /home/bbs/doors/norvika/enigma/norvika.sh
+#   args: [ "{node}", "{dropFilePath}" ], io: stdio, dropFileType: DOOR32 (or DOOR)
+# {dropFilePath} is the drop file's full path ({dropFile} is only its name). ENiGMA writes
+# DOOR32.SYS with comm type 2 and handle -1, and gives the door the caller on its standard input
+# and output: -1 means COM1's line, and COM1 is stdio. An env block on the menu entry replaces the
+# door's whole environment: this script sets what the door needs itself.
+#
+# Copy it keeping its mode:  install -m 755 /usr/share/norvika-door/hosts/enigma/norvika.sh DIR/enigma/
+# Check it once as the user ENiGMA runs as, with a drop file of a call:
+#   sudo -u bbs /home/bbs/doors/norvika/enigma/norvika.sh --test 1 /path/to/drop/node1/door32.sys
+door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+
+# What a host may leave out of the door's environment.
+PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
+[ -n "${HOME:-}" ] || HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+HOME=${HOME:-$door}
+LANG=${LANG:-C.UTF-8}
+# Where a sysop attaches to the calls of this board (norvika-door --attach NODE): one per board.
+NORVIKA_RUN_DIR=${NORVIKA_RUN_DIR:-$door/run}
+export PATH HOME LANG NORVIKA_RUN_DIR
+# ENiGMA converts the door's code page 437 for a UTF-8 terminal itself (the entry's encoding,
+# cp437): a door that converted too would have every box character converted twice.
+unset NORVIKA_CALLER_CHARSET
+
+check=
+if [ "${1:-}" = --test ]; then check=--test; shift; fi
 node=$1
 dropfile=$2
+case "$dropfile" in
+    /*) ;;
+    *) echo "norvika.sh: \"$dropfile\" is no full path: give ENiGMA's args {dropFilePath}" >&2; exit 1 ;;
+esac
 case "$dropfile" in
     *[Dd][Oo][Oo][Rr]32.[Ss][Yy][Ss]) layout=DOOR32 ;;
     *) layout=DOORSYS ;;
@@ -16,4 +41,4 @@ config="$door/enigma-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
     "${NORVIKA_BOARD:-The Home Board}" "$dropfile" "$layout" \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
-NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" "$config"
+NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

@@ -4,12 +4,31 @@
 # %3 is the node number. Mystic writes door32.sys in the node's temporary directory (temp1 for
 # node 1, off Mystic's own directory) with comm type 2 and the caller's socket as the handle,
 # which the door inherits and speaks telnet on. Mystic's terminal is not the sysop's console.
-door=${NORVIKA_DIR:-/home/bbs/doors/norvika}
-mystic=${MYSTIC_DIR:-/home/bbs/mystic}
+#
+# Copy it keeping its mode:  install -m 755 /usr/share/norvika-door/hosts/mystic/norvika.sh DIR/mystic/
+# Check it once as the user Mystic runs as:
+#   sudo -u bbs /home/bbs/doors/norvika/mystic/norvika.sh --test 1
+door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+mystic=${MYSTIC_DIR:-/home/bbs/mystic}         # Mystic's own directory
+
+# What a host may leave out of the door's environment.
+PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
+[ -n "${HOME:-}" ] || HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+HOME=${HOME:-$door}
+LANG=${LANG:-C.UTF-8}
+# Where a sysop attaches to the calls of this board (norvika-door --attach NODE): one per board.
+NORVIKA_RUN_DIR=${NORVIKA_RUN_DIR:-$door/run}
+export PATH HOME LANG NORVIKA_RUN_DIR
+# Mystic hands over the caller's socket untouched: for callers on UTF-8 terminals the door
+# converts code page 437 itself. Take the # away to have it ask each caller's terminal:
+#NORVIKA_CALLER_CHARSET=auto; export NORVIKA_CALLER_CHARSET
+
+check=
+if [ "${1:-}" = --test ]; then check=--test; shift; fi
 node=$1
 cd "$door" || exit 1
 config="$door/mystic-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
     "${NORVIKA_BOARD:-The Home Board}" "$mystic/temp$node/door32.sys" DOOR32 \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
-NORVIKA_CONSOLE=none exec "${NORVIKA_DOOR:-norvika-door}" "$config"
+NORVIKA_CONSOLE=none exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

@@ -1,16 +1,37 @@
 #!/bin/sh
-# Norvika Door under Synchronet on Linux, an online program (SCFG > External Programs > Online
-# Programs) with:
+# Norvika Door under Synchronet 3.22 on Linux, an online program (SCFG > External Programs >
+# Online Programs > a program section > a new program) with:
 #   Start-up Directory        /home/bbs/doors/norvika
 #   Command Line              /home/bbs/doors/norvika/synchronet/norvika.sh %# %f
+#   Multiple Concurrent Users Yes
 #   Native Executable/Script  Yes
 #   I/O Method                Standard
 #   BBS Drop File Type        Mystic DOOR32.SYS
 #   Place Drop File In        Node Directory
 # %# is the node number and %f the drop file's full path. With Standard I/O the caller is on the
 # door's standard input and output, and DOOR32.SYS says comm type 0, handle -1: where COM1 is
-# stdio the door takes that for the caller on stdio.
-door=${NORVIKA_DIR:-/home/bbs/doors/norvika}
+# stdio the door takes that for the caller on stdio. It writes the node's configuration as
+# synchronet-nodeN.cfg in the door's directory.
+#
+# Copy it keeping its mode:  install -m 755 /usr/share/norvika-door/hosts/synchronet/norvika.sh DIR/synchronet/
+# Check it once as the user Synchronet runs as, with a drop file of a call:
+#   sudo -u bbs /home/bbs/doors/norvika/synchronet/norvika.sh --test 1 /sbbs/node1/door32.sys
+door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+
+# What a host may leave out of the door's environment.
+PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
+[ -n "${HOME:-}" ] || HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+HOME=${HOME:-$door}
+LANG=${LANG:-C.UTF-8}
+# Where a sysop attaches to the calls of this board (norvika-door --attach NODE): one per board.
+NORVIKA_RUN_DIR=${NORVIKA_RUN_DIR:-$door/run}
+export PATH HOME LANG NORVIKA_RUN_DIR
+# Synchronet converts the door's code page 437 for a UTF-8 terminal itself ("Translate Character
+# Set"): a door that converted too would have every box character converted twice.
+unset NORVIKA_CALLER_CHARSET
+
+check=
+if [ "${1:-}" = --test ]; then check=--test; shift; fi
 node=$1
 dropfile=$2
 cd "$door" || exit 1
@@ -18,4 +39,4 @@ config="$door/synchronet-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
     "${NORVIKA_BOARD:-The Home Board}" "$dropfile" DOOR32 \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
-NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" "$config"
+NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

@@ -1,17 +1,37 @@
 #!/bin/sh
 # Norvika Door under Talisman BBS, a door in Talisman's door configuration with
-#   command = /home/bbs/doors/norvika/talisman/norvika.sh
-#   stdio   = false
+#   command  = /home/bbs/doors/norvika/talisman/norvika.sh
+#   stdio    = false
+#   codepage = CP437
 # Without stdio Talisman hands the door the caller's socket (socket inheritance): it runs the
 # command with the node number and the socket as its arguments, and writes door32.sys, with comm
 # type 2 and that socket as the handle, in the node's directory of the BBS (node1 for node 1).
 # Talisman's terminal is not the sysop's console.
-door=${NORVIKA_DIR:-/home/bbs/doors/norvika}
-talisman=${TALISMAN_DIR:-/home/bbs/talisman}
+#
+# Copy it keeping its mode:  install -m 755 /usr/share/norvika-door/hosts/talisman/norvika.sh DIR/talisman/
+# Check it once as the user Talisman runs as:
+#   sudo -u bbs /home/bbs/doors/norvika/talisman/norvika.sh --test 1
+door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+talisman=${TALISMAN_DIR:-/home/bbs/talisman}   # Talisman's own directory
+
+# What a host may leave out of the door's environment.
+PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
+[ -n "${HOME:-}" ] || HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+HOME=${HOME:-$door}
+LANG=${LANG:-C.UTF-8}
+# Where a sysop attaches to the calls of this board (norvika-door --attach NODE): one per board.
+NORVIKA_RUN_DIR=${NORVIKA_RUN_DIR:-$door/run}
+export PATH HOME LANG NORVIKA_RUN_DIR
+# Talisman hands over the caller's socket untouched: for callers on UTF-8 terminals the door
+# converts code page 437 itself. Take the # away to have it ask each caller's terminal:
+#NORVIKA_CALLER_CHARSET=auto; export NORVIKA_CALLER_CHARSET
+
+check=
+if [ "${1:-}" = --test ]; then check=--test; shift; fi
 node=$1
 cd "$door" || exit 1
 config="$door/talisman-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
     "${NORVIKA_BOARD:-The Home Board}" "$talisman/node$node/door32.sys" DOOR32 \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
-NORVIKA_CONSOLE=none exec "${NORVIKA_DOOR:-norvika-door}" "$config"
+NORVIKA_CONSOLE=none exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

@@ -1,10 +1,27 @@
 #!/bin/sh
-# Norvika Door under WWIV 5 on Linux, from a chain (//CHAINEDIT):
-#   B) Filename     : /home/bbs/doors/norvika/wwiv/norvika.sh %N %R
-#   E) Exec Mode    : STDIO
-# %N is the instance (node) number and %R the full path of the instance's DOOR.SYS. WWIV gives
-# the door the caller on its standard input and output.
-door=${NORVIKA_DIR:-/home/bbs/doors/norvika}
+# Norvika Door under WWIV 5.9 on Linux: a chain (//CE, or * at the "Which Chain" prompt) with
+#   B) Filename  : /home/bbs/doors/norvika/wwiv/norvika.sh %N %R
+#   E) Exec Mode : STDIO
+# %N is the instance (node) number and %R the full path of the instance's DOOR.SYS. WWIV gives the
+# door the caller on its standard input and output, and writes DOOR.SYS with LF line ends and
+# "COM1" on line 1; the door reads both.
+#
+# Copy it keeping its mode:  install -m 755 /usr/share/norvika-door/hosts/wwiv/norvika.sh DIR/wwiv/
+# Check it once as the user WWIV runs as, with a drop file of a call:
+#   sudo -u bbs /home/bbs/doors/norvika/wwiv/norvika.sh --test 1 /path/to/door.sys
+door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+
+# What a host may leave out of the door's environment.
+PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
+[ -n "${HOME:-}" ] || HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+HOME=${HOME:-$door}
+LANG=${LANG:-C.UTF-8}
+# Where a sysop attaches to the calls of this board (norvika-door --attach NODE): one per board.
+NORVIKA_RUN_DIR=${NORVIKA_RUN_DIR:-$door/run}
+export PATH HOME LANG NORVIKA_RUN_DIR
+
+check=
+if [ "${1:-}" = --test ]; then check=--test; shift; fi
 node=$1
 dropfile=$2
 cd "$door" || exit 1
@@ -14,4 +31,4 @@ config="$door/wwiv-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
     "${NORVIKA_BOARD:-The Home Board}" "$dropfile" DOORSYS \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
-NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" "$config"
+NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

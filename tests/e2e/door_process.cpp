@@ -30,21 +30,23 @@ std::string DoorUnderTest() {
 
 DoorCommand::DoorCommand(const std::vector<std::string>& arguments, const Environment& environment,
                          const std::filesystem::path& workingDirectory, const std::string& locale,
-                         const std::string& program)
+                         const std::string& program, Inheritance inheritance)
     : directory_(workingDirectory.string()) {
     argumentTexts_.push_back(program == DOOR_EXECUTABLE ? DoorUnderTest() : program);
     argumentTexts_.insert(argumentTexts_.end(), arguments.begin(), arguments.end());
 
     std::map<std::string, std::string> variables;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string text = *entry;
-        auto equals = text.find('=');
-        if (equals == std::string::npos) continue;
-        std::string name = text.substr(0, equals);
-        if (Inherited(name)) variables[name] = text.substr(equals + 1);
+    if (inheritance == Inheritance::TestsOwn) {
+        for (char** entry = environ; *entry; ++entry) {
+            std::string text = *entry;
+            auto equals = text.find('=');
+            if (equals == std::string::npos) continue;
+            std::string name = text.substr(0, equals);
+            if (Inherited(name)) variables[name] = text.substr(equals + 1);
+        }
+        variables["TERM"] = "xterm-256color";
+        variables["LANG"] = locale;
     }
-    variables["TERM"] = "xterm-256color";
-    variables["LANG"] = locale;
     for (const auto& [name, value] : environment) {
         if (value)
             variables[name] = *value;

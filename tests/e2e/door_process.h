@@ -24,6 +24,11 @@ inline const std::string kPlainLocale = "C";
 // NORVIKA_DOOR_UNDER_TEST names.
 std::string DoorUnderTest();
 
+// What the door's environment starts from: the test's own (its locale and terminal set, `environment`
+// over it), or nothing but `environment`, as a host gives a door an environment of the door's entry
+// alone.
+enum class Inheritance { TestsOwn, Nothing };
+
 // Everything the door's process is started with, made ready before the fork so that the child only
 // changes directory and executes.
 class DoorCommand {
@@ -31,7 +36,7 @@ public:
     // The door's executable, unless `program` names another (a host's door script, run by /bin/sh).
     DoorCommand(const std::vector<std::string>& arguments, const Environment& environment,
                 const std::filesystem::path& workingDirectory, const std::string& locale,
-                const std::string& program = DOOR_EXECUTABLE);
+                const std::string& program = DOOR_EXECUTABLE, Inheritance inheritance = Inheritance::TestsOwn);
     [[noreturn]] void execute() const;
 
 private:

@@ -10,8 +10,8 @@
 namespace e2e {
 
 void StdioDoor::start(const std::vector<std::string>& arguments, const Environment& environment,
-                      const std::string& program) {
-    DoorCommand command(arguments, environment, directory_.path(), kUtf8Locale, program);
+                      const std::string& program, Inheritance inheritance) {
+    DoorCommand command(arguments, environment, directory_.path(), kUtf8Locale, program, inheritance);
     std::string errorPath = (errorFiles_ / "stderr").string();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");

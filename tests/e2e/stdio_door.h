@@ -21,7 +21,7 @@ public:
 
     const TemporaryDirectory& directory() const { return directory_; }
     void start(const std::vector<std::string>& arguments, const Environment& environment = {},
-               const std::string& program = DOOR_EXECUTABLE);
+               const std::string& program = DOOR_EXECUTABLE, Inheritance inheritance = Inheritance::TestsOwn);
 
     bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = kPatience);

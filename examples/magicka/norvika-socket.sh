@@ -1,0 +1,40 @@
+#!/bin/sh
+# Norvika Door under Magicka 0.9, the socket route: a section of Magicka's doors.ini
+#   [Norvika]
+#   command  = /home/bbs/doors/norvika/magicka/norvika-socket.sh
+#   stdio    = false
+#   codepage = CP437
+# and a menu item that runs it (HOTKEY, COMMAND RUNDOOR, DATA Norvika). Magicka runs the command
+# through /bin/sh with the node number and the caller's socket as its arguments, standard input
+# on /dev/null, and writes door32.sys, comm type 2 with that socket as the handle, in the node's
+# directory of the BBS (node1 for node 1, off Magicka's own directory). After a caller hangs up
+# in a socket door, Magicka keeps that user out ("already logged in") until it restarts: the
+# stdio route (norvika.sh) does not.
+#
+# Copy it keeping its mode:  install -m 755 /usr/share/norvika-door/hosts/magicka/norvika-socket.sh DIR/magicka/
+# Check it once as the user Magicka runs as:
+#   sudo -u bbs /home/bbs/doors/norvika/magicka/norvika-socket.sh --test 1
+door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+magicka=${MAGICKA_DIR:-/home/bbs/magicka}      # Magicka's own directory
+
+# What a host may leave out of the door's environment.
+PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
+[ -n "${HOME:-}" ] || HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+HOME=${HOME:-$door}
+LANG=${LANG:-C.UTF-8}
+# Where a sysop attaches to the calls of this board (norvika-door --attach NODE): one per board.
+NORVIKA_RUN_DIR=${NORVIKA_RUN_DIR:-$door/run}
+export PATH HOME LANG NORVIKA_RUN_DIR
+# On this route Magicka hands over the caller's socket untouched: for callers on UTF-8 terminals
+# the door converts code page 437 itself. Take the # away to have it ask each caller's terminal:
+#NORVIKA_CALLER_CHARSET=auto; export NORVIKA_CALLER_CHARSET
+
+check=
+if [ "${1:-}" = --test ]; then check=--test; shift; fi
+node=$1
+cd "$door" || exit 1
+config="$door/magicka-node$node.cfg"
+printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
+    "${NORVIKA_BOARD:-The Home Board}" "$magicka/node$node/door32.sys" DOOR32 \
+    "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
+NORVIKA_CONSOLE=none exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

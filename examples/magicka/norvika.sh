@@ -1,0 +1,36 @@
+#!/bin/sh
+# Norvika Door under Magicka 0.9, the stdio route: a section of Magicka's doors.ini
+#   [Norvika]
+#   command  = /home/bbs/doors/norvika/magicka/norvika.sh
+#   stdio    = true
+#   codepage = CP437
+# and a menu item that runs it (HOTKEY, COMMAND RUNDOOR, DATA Norvika). Magicka runs the command
+# through /bin/sh with the node number and the socket as its arguments, gives the door the caller
+# on its standard input and output, and writes DOOR.SYS in the node's directory of the BBS
+# (node1 for node 1, off Magicka's own directory). After a hang-up this route leaves Magicka's
+# node free; the socket route (norvika-socket.sh) does not.
+#
+# Copy it keeping its mode:  install -m 755 /usr/share/norvika-door/hosts/magicka/norvika.sh DIR/magicka/
+# Check it once as the user Magicka runs as:
+#   sudo -u bbs /home/bbs/doors/norvika/magicka/norvika.sh --test 1
+door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+magicka=${MAGICKA_DIR:-/home/bbs/magicka}      # Magicka's own directory
+
+# What a host may leave out of the door's environment.
+PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
+[ -n "${HOME:-}" ] || HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+HOME=${HOME:-$door}
+LANG=${LANG:-C.UTF-8}
+# Where a sysop attaches to the calls of this board (norvika-door --attach NODE): one per board.
+NORVIKA_RUN_DIR=${NORVIKA_RUN_DIR:-$door/run}
+export PATH HOME LANG NORVIKA_RUN_DIR
+
+check=
+if [ "${1:-}" = --test ]; then check=--test; shift; fi
+node=$1
+cd "$door" || exit 1
+config="$door/magicka-node$node.cfg"
+printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
+    "${NORVIKA_BOARD:-The Home Board}" "$magicka/node$node/door.sys" DOORSYS \
+    "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
+NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"
