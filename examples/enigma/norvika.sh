@@ -11,6 +11,7 @@
 # Check it once as the user ENiGMA runs as, with a drop file of a call:
 #   sudo -u bbs /home/bbs/doors/norvika/enigma/norvika.sh --test 1 /path/to/drop/node1/door32.sys
 door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+board=${NORVIKA_BOARD:-The Home Board}         # the board the caller returns to
 
 # What a host may leave out of the door's environment.
 PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
@@ -39,6 +40,6 @@ esac
 cd "$door" || exit 1
 config="$door/enigma-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
-    "${NORVIKA_BOARD:-The Home Board}" "$dropfile" "$layout" \
+    "$board" "$dropfile" "$layout" \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
 NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

@@ -14,6 +14,7 @@
 # Check it once as the user Magicka runs as:
 #   sudo -u bbs /home/bbs/doors/norvika/magicka/norvika.sh --test 1
 door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+board=${NORVIKA_BOARD:-The Home Board}         # the board the caller returns to
 magicka=${MAGICKA_DIR:-/home/bbs/magicka}      # Magicka's own directory
 
 # What a host may leave out of the door's environment.
@@ -34,6 +35,6 @@ node=$1
 cd "$door" || exit 1
 config="$door/magicka-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
-    "${NORVIKA_BOARD:-The Home Board}" "$magicka/node$node/door.sys" DOORSYS \
+    "$board" "$magicka/node$node/door.sys" DOORSYS \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
 NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

@@ -9,6 +9,7 @@
 # Check it once as the user Mystic runs as:
 #   sudo -u bbs /home/bbs/doors/norvika/mystic/norvika.sh --test 1
 door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+board=${NORVIKA_BOARD:-The Home Board}         # the board the caller returns to
 mystic=${MYSTIC_DIR:-/home/bbs/mystic}         # Mystic's own directory
 
 # What a host may leave out of the door's environment.
@@ -29,6 +30,6 @@ node=$1
 cd "$door" || exit 1
 config="$door/mystic-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
-    "${NORVIKA_BOARD:-The Home Board}" "$mystic/temp$node/door32.sys" DOOR32 \
+    "$board" "$mystic/temp$node/door32.sys" DOOR32 \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
 NORVIKA_CONSOLE=none exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

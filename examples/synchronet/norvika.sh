@@ -17,6 +17,7 @@
 # Check it once as the user Synchronet runs as, with a drop file of a call:
 #   sudo -u bbs /home/bbs/doors/norvika/synchronet/norvika.sh --test 1 /sbbs/node1/door32.sys
 door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+board=${NORVIKA_BOARD:-The Home Board}         # the board the caller returns to
 
 # What a host may leave out of the door's environment.
 PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
@@ -37,6 +38,6 @@ dropfile=$2
 cd "$door" || exit 1
 config="$door/synchronet-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
-    "${NORVIKA_BOARD:-The Home Board}" "$dropfile" DOOR32 \
+    "$board" "$dropfile" DOOR32 \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
 NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

@@ -12,6 +12,7 @@
 # Check it once as the user Talisman runs as:
 #   sudo -u bbs /home/bbs/doors/norvika/talisman/norvika.sh --test 1
 door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+board=${NORVIKA_BOARD:-The Home Board}         # the board the caller returns to
 talisman=${TALISMAN_DIR:-/home/bbs/talisman}   # Talisman's own directory
 
 # What a host may leave out of the door's environment.
@@ -32,6 +33,6 @@ node=$1
 cd "$door" || exit 1
 config="$door/talisman-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
-    "${NORVIKA_BOARD:-The Home Board}" "$talisman/node$node/door32.sys" DOOR32 \
+    "$board" "$talisman/node$node/door32.sys" DOOR32 \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
 NORVIKA_CONSOLE=none exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

@@ -10,6 +10,7 @@
 # Check it once as the user WWIV runs as, with a drop file of a call:
 #   sudo -u bbs /home/bbs/doors/norvika/wwiv/norvika.sh --test 1 /path/to/door.sys
 door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
+board=${NORVIKA_BOARD:-The Home Board}         # the board the caller returns to
 
 # What a host may leave out of the door's environment.
 PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
@@ -29,6 +30,6 @@ cd "$door" || exit 1
 # but WILDCAT or DOOR32 is DOOR.SYS), the two bulletins, the locked speed.
 config="$door/wwiv-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
-    "${NORVIKA_BOARD:-The Home Board}" "$dropfile" DOORSYS \
+    "$board" "$dropfile" DOORSYS \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
 NORVIKA_COM1=stdio exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

@@ -103,6 +103,7 @@ TEST_P(HostScript, WritesTheNodesConfigurationAndStartsTheDoorWithWhatItNeeds) {
         ASSERT_EQ(RunScript(HostFile(setUp.host, setUp.script), arguments, environment, host.path()), 0);
         EXPECT_EQ(door.read("arguments"), (test ? "--test\n" : "") + configuration + "\n");
         std::string written = ReadWholeFile(configuration);
+        EXPECT_EQ(LineOf(written, 1), "The Home Board");
         EXPECT_EQ(LineOf(written, 4), Filled(setUp.dropFile, host.path().string(), drop));
         EXPECT_EQ(LineOf(written, 5), setUp.layout);
         EXPECT_EQ(LineOf(written, 6), (door / "norvika.txt").string());
