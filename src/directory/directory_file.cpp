@@ -1,4 +1,5 @@
 #include "directory/directory_file.h"
+#include "directory/capacity.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -128,7 +129,7 @@ int CountEntries(DirectoryFile& file) {
     return WholeRecords(file);
 }
 
-int EntriesToRead(DirectoryFile& file) { return std::min(CountEntries(file), kDirectoryCapacity); }
+int EntriesToRead(DirectoryFile& file) { return std::min(CountEntries(file), DirectoryCapacity()); }
 
 void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry) {
     DirectoryLock shared(file, DirectoryLock::Kind::Shared);
@@ -141,7 +142,7 @@ void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry) {
 bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {
     DirectoryLock exclusive(file, DirectoryLock::Kind::Exclusive);
     int count = WholeRecords(file);
-    if (count >= kDirectoryCapacity) return false;
+    if (count >= DirectoryCapacity()) return false;
     auto at = static_cast<off_t>(RecordOffset(count + 1));
     std::size_t done = 0;
     while (done < kRecordSize) {

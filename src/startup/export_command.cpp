@@ -28,6 +28,7 @@ int Export(const DirectoryCommandLine& line) {
         // Named as the shell gives it, from where the command was given.
         std::string configurationPath = (line.startedIn / line.operands[0]).string();
         Configuration configuration = ReadConfiguration(configurationPath);
+        TakeCapacity(configuration);
         paths = {configuration.plainBulletinPath, configuration.ansiBulletinPath};
         filesInUse = {{configurationPath, "the configuration file"}, {configuration.dropFilePath, "the drop file"}};
     }

@@ -111,6 +111,23 @@ TEST(ExportBulletins, OnlyTheFirstNineRecordsAreExported) {
     EXPECT_EQ(h.directory.read("NORVIKA.BBS"), expected);
 }
 
+TEST(ExportBulletins, ALargerCapacityExportsEveryEntryInBoth) {
+    directory_testing::ScopedCapacity capacity(20);
+    DoorHarness h;
+    auto boards = directory_testing::NumberedBoards(21);
+    directory_testing::WriteDirectory(h.directory, boards);
+    h.keys("\rq\r");
+    h.run("LOCAL");
+    std::string plain = kPlainHeader;
+    std::string ansi = kAnsiHeader;
+    for (int k = 0; k < 20; ++k) {
+        plain += PlainLines(boards[static_cast<std::size_t>(k)]);
+        ansi += AnsiLines(boards[static_cast<std::size_t>(k)]);
+    }
+    EXPECT_EQ(h.directory.read("NORVIKA.BBS"), plain);
+    EXPECT_EQ(h.directory.read("NORVIKA.SCR"), ansi);
+}
+
 TEST(ExportBulletins, RemoteCallWritesTheConfiguredPaths) {
     DoorHarness h;
     std::filesystem::create_directory(h.directory.path() / "bulletins");
