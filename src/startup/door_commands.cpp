@@ -36,6 +36,8 @@ const std::vector<DoorCommand>& DoorCommands() {
         {"--remove", "N [--yes] [--dir DIR]: remove entry N", RemoveFromDirectory},
         {"--export", "[CONFIG] [--dir DIR]: write the bulletins now", ExportBulletinsNow},
         {"--check", "[--repair] [--dir DIR]: is NORVIKA.DAT sound?", CheckDirectoryFile},
+        {"--edit", "N [FIELD=VALUE ...] [--dir DIR]: change entry N", EditEntry},
+        {"--add", "[FIELD=VALUE ...] [--dir DIR]: add an entry", AddEntry},
         {"--nodes", "list the running calls a console may attach to", ListCalls},
         {"--attach", "[NODE] make this terminal the console of a running call", AttachToCall},
         {"--watch", "[NODE] show a running call's screen here, keys aside", WatchCall},
