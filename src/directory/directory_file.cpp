@@ -143,10 +143,15 @@ bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {
     DirectoryLock exclusive(file, DirectoryLock::Kind::Exclusive);
     int count = WholeRecords(file);
     if (count >= DirectoryCapacity()) return false;
-    auto at = static_cast<off_t>(RecordOffset(count + 1));
+    WriteRecordsAt(file, RecordOffset(count + 1), std::string_view(entry.bytes.data(), kRecordSize));
+    return true;
+}
+
+void WriteRecordsAt(const DirectoryFile& file, std::uint64_t offset, std::string_view records) {
+    auto at = static_cast<off_t>(offset);
     std::size_t done = 0;
-    while (done < kRecordSize) {
-        ssize_t put = ::pwrite(file.descriptor(), entry.bytes.data() + done, kRecordSize - done,
+    while (done < records.size()) {
+        ssize_t put = ::pwrite(file.descriptor(), records.data() + done, records.size() - done,
                                at + static_cast<off_t>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
@@ -159,7 +164,6 @@ bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {
         }
         done += static_cast<std::size_t>(put);
     }
-    return true;
 }
 
 void CloseDirectory(DirectoryFile& file) { file.close(); }

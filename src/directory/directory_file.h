@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "directory/directory_entry.h"
 
@@ -111,6 +112,9 @@ std::uint64_t FileLength(const DirectoryFile& file);
 // Fills `into` from the byte at `offset`; a file that ends first is error 62. For a step that
 // holds a DirectoryLock.
 void ReadBytesAt(const DirectoryFile& file, std::uint64_t offset, std::span<char> into);
+// Writes whole records from the byte at `offset`; a write that fails half-way is cut back to
+// `offset`, so no half record stays. For a step that holds the exclusive DirectoryLock.
+void WriteRecordsAt(const DirectoryFile& file, std::uint64_t offset, std::string_view records);
 // Throws the failure of a system call on the file, with the system's reason.
 [[noreturn]] void FailOn(const DirectoryFile& file, int error);
 

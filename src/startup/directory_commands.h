@@ -11,5 +11,6 @@ int ExportBulletinsNow(const CommandArguments& arguments);   // --export [CONFIG
 int CheckDirectoryFile(const CommandArguments& arguments);   // --check [--repair]
 int EditEntry(const CommandArguments& arguments);            // --edit N [FIELD=VALUE ...]
 int AddEntry(const CommandArguments& arguments);             // --add [FIELD=VALUE ...]
+int ImportEntries(const CommandArguments& arguments);        // --import FILE|- [--dry-run]
 
 }  // namespace startup

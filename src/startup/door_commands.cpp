@@ -38,6 +38,7 @@ const std::vector<DoorCommand>& DoorCommands() {
         {"--check", "[--repair] [--dir DIR]: is NORVIKA.DAT sound?", CheckDirectoryFile},
         {"--edit", "N [FIELD=VALUE ...] [--dir DIR]: change entry N", EditEntry},
         {"--add", "[FIELD=VALUE ...] [--dir DIR]: add an entry", AddEntry},
+        {"--import", "FILE|- [--dry-run] [--dir DIR]: add another list's new boards", ImportEntries},
         {"--nodes", "list the running calls a console may attach to", ListCalls},
         {"--attach", "[NODE] make this terminal the console of a running call", AttachToCall},
         {"--watch", "[NODE] show a running call's screen here, keys aside", WatchCall},
