@@ -53,8 +53,9 @@ bool IsHostName(const std::vector<std::string_view>& labels, bool needsDomain) {
     return true;
 }
 
-// The address that starts at `at`, if one does: the host, then ":port" when a port follows.
-std::optional<std::string> AddressAt(std::string_view text, std::size_t at, bool afterScheme) {
+// The address that starts at `at`, if one does: the host, then ":port" when a port follows; `end`
+// is set after it.
+std::optional<std::string> AddressAt(std::string_view text, std::size_t at, bool afterScheme, std::size_t& written) {
     std::size_t end = at;
     while (end < text.size() && IsHostCharacter(text[end])) ++end;
     std::string_view host = text.substr(at, end - at);
@@ -69,21 +70,31 @@ std::optional<std::string> AddressAt(std::string_view text, std::size_t at, bool
         std::size_t portEnd = end + 1;
         unsigned port = 0;
         while (portEnd < text.size() && IsDigit(text[portEnd]) && port <= 65535) port = port * 10 + static_cast<unsigned>(text[portEnd++] - '0');
-        if (port >= 1 && port <= 65535 && (portEnd == text.size() || !IsHostCharacter(text[portEnd])))
+        if (port >= 1 && port <= 65535 && (portEnd == text.size() || !IsHostCharacter(text[portEnd]))) {
             address += ":" + std::to_string(port);
+            end = portEnd;
+        }
     }
+    written = end;
     return address;
 }
 
 }  // namespace
 
 std::optional<std::string> TelnetAddressIn(std::string_view notes) {
+    std::optional<TelnetAddressFound> found = FindTelnetAddress(notes);
+    if (!found) return std::nullopt;
+    return found->address;
+}
+
+std::optional<TelnetAddressFound> FindTelnetAddress(std::string_view notes) {
+    std::size_t end = 0;
     constexpr std::string_view kScheme = "telnet://";
     for (std::size_t i = 0; i + kScheme.size() <= notes.size(); ++i) {
         bool same = true;
         for (std::size_t k = 0; k < kScheme.size() && same; ++k) same = Lower(notes[i + k]) == kScheme[k];
         if (same)
-            if (auto address = AddressAt(notes, i + kScheme.size(), true)) return address;
+            if (auto address = AddressAt(notes, i + kScheme.size(), true, end)) return TelnetAddressFound{*address, i, end - i};
     }
     for (std::size_t i = 0; i < notes.size(); ++i) {
         // A word that starts here: not inside a host name, an e-mail address or a web address's path.
@@ -93,7 +104,7 @@ std::optional<std::string> TelnetAddressIn(std::string_view notes) {
         std::size_t end = i;
         while (end < notes.size() && IsHostCharacter(notes[end])) ++end;
         if (end < notes.size() && (notes[end] == '@' || notes[end] == '/')) continue;
-        if (auto address = AddressAt(notes, i, false)) return address;
+        if (auto address = AddressAt(notes, i, false, end)) return TelnetAddressFound{*address, i, end - i};
     }
     return std::nullopt;
 }

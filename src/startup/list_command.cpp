@@ -7,6 +7,7 @@
 
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
+#include "directory/telnet_address.h"
 #include "startup/directory_command.h"
 #include "startup/directory_commands.h"
 #include "startup/entry_text.h"
@@ -100,6 +101,8 @@ void PrintJson(const DirectoryContents& contents) {
         json += "    {\"number\": " + std::to_string(k + 1);
         for (const NamedField& named : NamedFields())
             json += ", \"" + std::string(named.name) + "\": " + JsonString(Unpadded(contents.entries[k].field(named.field)));
+        if (auto address = directory::TelnetAddressIn(contents.entries[k].field(Field::notes)))
+            json += ", \"telnet\": " + JsonStringOfUtf8(*address);
         json += std::string(", \"shown\": ") + (k < static_cast<std::size_t>(directory::DirectoryCapacity()) ? "true" : "false");
         json += "}";
     }
