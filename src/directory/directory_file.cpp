@@ -131,6 +131,17 @@ int CountEntries(DirectoryFile& file) {
 
 int EntriesToRead(DirectoryFile& file) { return std::min(CountEntries(file), DirectoryCapacity()); }
 
+std::vector<DirectoryEntry> ReadEntriesToShow(DirectoryFile& file) {
+    DirectoryLock shared(file, DirectoryLock::Kind::Shared);
+    std::size_t n = static_cast<std::size_t>(std::min(WholeRecords(file), DirectoryCapacity()));
+    std::string bytes(n * kRecordSize, ' ');
+    if (n > 0) ReadBytesAt(file, 0, std::span<char>(bytes.data(), bytes.size()));
+    std::vector<DirectoryEntry> entries(n);
+    for (std::size_t k = 0; k < n; ++k)
+        std::copy_n(bytes.data() + k * kRecordSize, kRecordSize, entries[k].bytes.begin());
+    return entries;
+}
+
 void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry) {
     DirectoryLock shared(file, DirectoryLock::Kind::Shared);
     DirectoryEntry record;  // the entry changes only once the whole record is in

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "directory/directory_entry.h"
 
@@ -100,6 +101,9 @@ std::optional<DirectoryFile> OpenExistingDirectory(const std::string& path, Lock
 int CountEntries(DirectoryFile& file);
 // The entries a listing, a search or the export goes through: the count, at most the capacity.
 int EntriesToRead(DirectoryFile& file);
+// The entries a listing, a search or the export goes through, read in one go under one shared
+// lock: the file at one moment.
+std::vector<DirectoryEntry> ReadEntriesToShow(DirectoryFile& file);
 // Reads record n, counted from 1, into the entry.
 void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry);
 // Writes the entry as record count + 1 unless the directory is full; whether it was written.

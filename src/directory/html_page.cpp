@@ -33,7 +33,18 @@ constexpr std::string_view kTail = "</body>\n</html>\n";
 
 // Code page 437 text as UTF-8 with HTML's five special characters as references.
 void AppendEscaped(std::string& page, std::string_view cp437) {
-    for (char c : cp437) {
+    for (std::size_t i = 0; i < cp437.size();) {
+        // A run of printable ASCII that needs no reference, at once.
+        std::size_t end = i;
+        while (end < cp437.size()) {
+            auto byte = static_cast<unsigned char>(cp437[end]);
+            if (byte < 0x20 || byte >= 0x7F || byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\'') break;
+            ++end;
+        }
+        page.append(cp437.substr(i, end - i));
+        if (end == cp437.size()) return;
+        i = end;
+        char c = cp437[i++];
         switch (c) {
         case '&': page += "&amp;"; break;
         case '<': page += "&lt;"; break;
@@ -113,9 +124,7 @@ int WriteHtmlPage(DirectoryFile* directory, const std::string& path, std::vector
     ReplacementFile page(path);
     std::vector<DirectoryEntry> entries;
     if (directory) {
-        int n = EntriesToRead(*directory);
-        entries.resize(static_cast<std::size_t>(n));
-        for (int k = 1; k <= n; ++k) ReadEntry(*directory, k, entries[static_cast<std::size_t>(k - 1)]);
+        entries = ReadEntriesToShow(*directory);
         CloseDirectory(*directory);
     }
     page.write(HtmlPageOf(entries));

@@ -88,6 +88,8 @@ std::optional<std::string> TelnetAddressIn(std::string_view notes) {
 }
 
 std::optional<TelnetAddressFound> FindTelnetAddress(std::string_view notes) {
+    // Every address but a host after "telnet://" has a dot.
+    if (notes.find('.') == std::string_view::npos && notes.find("://") == std::string_view::npos) return std::nullopt;
     std::size_t end = 0;
     constexpr std::string_view kScheme = "telnet://";
     for (std::size_t i = 0; i + kScheme.size() <= notes.size(); ++i) {

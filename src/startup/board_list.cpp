@@ -25,9 +25,11 @@ std::string KindOf(mode_t mode) {
     return "not a plain file";
 }
 
-// Reads the descriptor to its end, refusing more than the largest list.
-std::string ReadAll(int descriptor, const std::string& named) {
+// Reads the descriptor to its end, refusing more than the largest list; `expected` bytes are made
+// room for at once.
+std::string ReadAll(int descriptor, const std::string& named, std::size_t expected = 0) {
     std::string bytes;
+    bytes.reserve(expected + 1);
     char piece[64 * 1024];
     for (;;) {
         ssize_t got = ::read(descriptor, piece, sizeof piece);
@@ -64,7 +66,7 @@ BoardList RecordsOf(const std::string& bytes) {
         board.number = k + 1;
         std::copy_n(bytes.data() + k * directory::kRecordSize, directory::kRecordSize, board.entry.bytes.begin());
         board.unfit = UnfitnessOf(board.entry);
-        list.boards.push_back(board);
+        list.boards.push_back(std::move(board));
     }
     return list;
 }
@@ -106,6 +108,7 @@ BoardList JsonListOf(const std::string& bytes) {
         throw CommandRefused("the JSON holds no list of entries (an \"entries\" array, as --list --json writes); nothing imported");
     BoardList list;
     list.json = true;
+    list.boards.reserve(entries->items.size());
     for (std::size_t k = 0; k < entries->items.size(); ++k) list.boards.push_back(BoardOf(entries->items[k], k + 1));
     return list;
 }
@@ -133,7 +136,7 @@ std::string ReadBoardListBytes(const std::string& source, const std::string& nam
     if (static_cast<std::uint64_t>(status.st_size) > kLargestBoardList)
         throw CommandRefused(named + " holds " + Megabytes(static_cast<std::uint64_t>(status.st_size)) + ", more than the " +
                              Megabytes(kLargestBoardList) + " of the largest list taken; nothing imported");
-    return ReadAll(descriptor, named);
+    return ReadAll(descriptor, named, static_cast<std::size_t>(status.st_size));
 }
 
 BoardList ReadBoardList(const std::string& bytes) {

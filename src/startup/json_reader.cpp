@@ -52,6 +52,7 @@ private:
         char c = peek();
         if (c == '{') {
             value.kind = JsonValue::Kind::object;
+            value.members.reserve(8);  // an entry's fields and a few more in one go
             ++at_;
             skipBlanks();
             if (peek() == '}') { ++at_; return value; }
@@ -180,7 +181,18 @@ private:
             if (c == '"') { ++at_; return out; }
             if (c < 0x20) fail("a control character inside a string");
             if (c >= 0x80) { utf8Character(out); continue; }
-            if (c != '\\') { out += static_cast<char>(c); ++at_; continue; }
+            if (c != '\\') {
+                // A run of plain characters at once.
+                std::size_t end = at_ + 1;
+                while (end < text_.size()) {
+                    auto next = static_cast<unsigned char>(text_[end]);
+                    if (next == '"' || next == '\\' || next < 0x20 || next >= 0x80) break;
+                    ++end;
+                }
+                out.append(text_.substr(at_, end - at_));
+                at_ = end;
+                continue;
+            }
             ++at_;
             char e = peek();
             ++at_;
