@@ -34,7 +34,7 @@ const std::vector<DoorCommand>& DoorCommands() {
         {"--version", "print the version and exit", PrintVersion},
         {"--list", "[--json] [--dir DIR]: the entries, the free places", ListDirectory},
         {"--remove", "N [--yes] [--dir DIR]: remove entry N", RemoveFromDirectory},
-        {"--export", "[CONFIG] [--dir DIR]: write the bulletins now", ExportBulletinsNow},
+        {"--export", "[CONFIG] [--html FILE] [--dir DIR]: write the bulletins (and a web page) now", ExportBulletinsNow},
         {"--check", "[--repair] [--dir DIR]: is NORVIKA.DAT sound?", CheckDirectoryFile},
         {"--edit", "N [FIELD=VALUE ...] [--dir DIR]: change entry N", EditEntry},
         {"--add", "[FIELD=VALUE ...] [--dir DIR]: add an entry", AddEntry},
