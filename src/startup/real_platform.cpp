@@ -33,7 +33,9 @@ bool TakeCapacityFromEnvironment() {
 }  // namespace
 
 int RunFromCommandLine(int argc, char** argv) {
-    if (!TakeCapacityFromEnvironment()) return 2;
+    // --help and --version say what they say whatever the setting: they touch no directory.
+    bool informs = argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version");
+    if (!informs && !TakeCapacityFromEnvironment()) return 2;
     // The door's own commands come first: a first argument that starts with -- is never a path.
     if (argc > 1 && std::string_view(argv[1]).starts_with("--")) return RunDoorCommand(argc, argv);
     std::string tail = CommandTail(argc, argv);

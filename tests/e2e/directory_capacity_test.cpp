@@ -47,6 +47,15 @@ TEST(DirectoryCapacity, AValueThatIsNoCapacityStopsCommandsAndCallsTouchingNothi
     }
 }
 
+TEST(DirectoryCapacity, HelpAndVersionSayWhatTheySayWhateverTheSetting) {
+    for (const std::string command : {"--help", "--version"}) {
+        TemporaryDirectory folder;
+        ToolRun run = RunTool({command}, folder.path(), WithCapacity("abc"));
+        EXPECT_EQ(run.status, 0) << command << ": " << run.errors;
+        EXPECT_NE(run.output, "");
+    }
+}
+
 TEST(DirectoryCapacity, ListAndCheckCountWithALargerCapacity) {
     TemporaryDirectory folder;
     folder.write("NORVIKA.DAT", Records(22));
