@@ -106,7 +106,7 @@ void MeasureDirectoryCommands(Table& table) {
         ::waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw BenchFailure("--list --json of the other list failed");
     }
-    std::vector<double> plain, list, import, html;
+    std::vector<double> plain, list, import, bulletins, html;
     for (int run = 0; run < kRuns; ++run) {
         plain.push_back(Run(folder, {"/bin/true", "-"}));
         list.push_back(Run(folder, {door, "--list"}));
@@ -115,12 +115,15 @@ void MeasureDirectoryCommands(Table& table) {
         import.push_back(Run(folder, {door, "--import", "theirs.json"}));
         if (std::filesystem::file_size(folder / "NORVIKA.DAT") != 999u * 166) throw BenchFailure("--import did not add 999 entries");
         Write(folder / "NORVIKA.DAT", ours);
+        bulletins.push_back(Run(folder, {door, "--export"}));
         html.push_back(Run(folder, {door, "--export", "--html", "boards.html"}));
     }
     double base = Median(plain);
     table.add({"--list of 999 entries, median", Median(list), base, kCommandGoal * base, "ms"});
     table.add({"--import of 999 entries of JSON into none, median", Median(import), base, kCommandGoal * base, "ms"});
     table.add({"--export --html of 999 entries (and both bulletins), median", Median(html), base, kCommandGoal * base, "ms"});
+    // Beside it, what the bulletins alone cost, as before the page: three synced replacements in all.
+    table.note("--export of 999 entries, the bulletins alone, median: " + std::to_string(Median(bulletins)) + " ms");
 }
 
 }  // namespace bench
