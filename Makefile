@@ -4,9 +4,10 @@ PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 # What each part needs, by what provides it: a command on the PATH (cmd:NAME:PACKAGE) or a
-# pkg-config module (pc:NAME:PACKAGE), with the Debian package that brings it.
+# pkg-config module (pc:NAME:PACKAGE) or a module of the system's Python (py:NAME:PACKAGE), with
+# the Debian package that brings it.
 BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
-TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev
+TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev py:html5lib:python3-html5lib
 FUZZ_NEEDS  := cmd:clang++:clang
 DEB_NEEDS   := cmd:dpkg-deb:dpkg cmd:dpkg-buildflags:dpkg-dev cmd:dpkg-shlibdeps:dpkg-dev cmd:strip:binutils \
                cmd:gzip:gzip cmd:lintian:lintian
@@ -24,6 +25,7 @@ define install_needs
 	  case $$kind in \
 	    cmd) command -v $$name >/dev/null 2>&1 || missing="$$missing $$package";; \
 	    pc) pkg-config --exists $$name 2>/dev/null || missing="$$missing $$package";; \
+	    py) /usr/bin/python3 -c "import $$name" 2>/dev/null || missing="$$missing $$package";; \
 	  esac; \
 	done; \
 	if [ -n "$$missing" ]; then \

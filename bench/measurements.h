@@ -20,6 +20,8 @@ void MeasureMenuWrites(Table& table);
 void MeasureSoak(Table& table);
 // Sixteen nodes adding to one directory at once; a node exporting while others add.
 void MeasureManyNodes(Table& table);
+// --list, --import and --export --html of 999 entries, beside starting /bin/true.
+void MeasureDirectoryCommands(Table& table);
 // Doors listening for a console, a console attached and idle, the echo with a console attached.
 void MeasureAttachedConsoles(Table& table);
 

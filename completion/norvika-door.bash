@@ -1,6 +1,7 @@
 # Bash completion for norvika-door: its commands and their options as the door's own --help lists
-# them, LOCAL or a configuration file, folders for --dir, entry numbers for --remove, and the nodes
-# of the calls running for --attach and --watch. Installed as
+# them, LOCAL or a configuration file, folders for --dir, entry numbers for --remove and --edit,
+# the fields for --edit and --add, files for --import and --html, and the nodes of the calls running
+# for --attach and --watch. Installed as
 # /usr/share/bash-completion/completions/norvika-door.
 
 # The door's commands, each with the options its --help line gives: "--list --json --dir".
@@ -62,6 +63,11 @@ _norvika_door() {
         COMPREPLY=($(compgen -d -- "$cur"))
         return
     fi
+    if [[ $prev == --html ]]; then
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return
+    fi
 
     # The operands before the one being completed, and the folder --dir names.
     local i operands=0 folder=""
@@ -76,13 +82,25 @@ _norvika_door() {
     if [[ $cur != -* ]] && ((operands == 0)); then
         case $command in
         --attach | --watch) COMPREPLY=($(compgen -W "$(_norvika_door_nodes "$door")" -- "$cur")); return ;;
-        --remove) COMPREPLY=($(compgen -W "$(_norvika_door_entries "$door" "$folder")" -- "$cur")); return ;;
+        --remove | --edit) COMPREPLY=($(compgen -W "$(_norvika_door_entries "$door" "$folder")" -- "$cur")); return ;;
+        --import)
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -W "-" -- "$cur") $(compgen -f -- "$cur"))
+            return
+            ;;
         --export)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -W "LOCAL" -- "$cur") $(compgen -f -- "$cur"))
             return
             ;;
         esac
+    fi
+
+    # The fields, after the entry's number of --edit and anywhere for --add.
+    if [[ $cur != -* ]] && { [[ $command == --add ]] || { [[ $command == --edit ]] && ((operands > 0)); }; }; then
+        compopt -o nospace 2>/dev/null
+        COMPREPLY=($(compgen -W "name= phone= baud= sysop= type= hours= notes=" -- "$cur"))
+        return
     fi
 
     local name options

@@ -18,9 +18,10 @@ const std::string& CheckedFileName(const std::string& path) {
 // Whether two paths name one place though neither exists yet.
 bool SamePlace(const std::string& one, const std::string& other) {
     std::error_code error;
-    auto first = std::filesystem::weakly_canonical(one, error);
+    // Made absolute first: of a relative path none of which exists, weakly_canonical keeps it relative.
+    auto first = std::filesystem::weakly_canonical(std::filesystem::absolute(one, error), error);
     if (error) return false;
-    auto second = std::filesystem::weakly_canonical(other, error);
+    auto second = std::filesystem::weakly_canonical(std::filesystem::absolute(other, error), error);
     return !error && first == second;
 }
 

@@ -27,6 +27,8 @@ public:
     // Creates the bulletin's replacement beside it (see ReplacementFile); an empty path is 64.
     explicit BulletinFile(const std::string& path);
 
+    // Makes room for a text of this many bytes at once.
+    void reserve(std::size_t bytes) { text_.reserve(bytes); }
     // One line, ended by CR LF.
     void writeLine(std::string_view line);
     // Writes the whole text out to the disk and closes the temporary file.

@@ -1,4 +1,5 @@
 #include "directory/check_directory.h"
+#include "directory/capacity.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@ bool IsControlByte(unsigned char byte) { return byte < 32 || byte == 127; }
 DirectoryCheck CheckDirectory(const DirectoryContents& contents) {
     DirectoryCheck check;
     check.tornTail = contents.tornTailBytes > 0;
-    check.overCapacity = contents.wholeRecords > static_cast<std::uint64_t>(kDirectoryCapacity);
+    check.overCapacity = contents.wholeRecords > static_cast<std::uint64_t>(DirectoryCapacity());
     for (std::size_t k = 0; k < contents.entries.size(); ++k) {
         for (Field field : kFields) {
             std::string_view text = contents.entries[k].field(field);

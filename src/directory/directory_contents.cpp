@@ -1,4 +1,5 @@
 #include "directory/directory_contents.h"
+#include "directory/capacity.h"
 
 #include <sys/stat.h>
 
@@ -9,9 +10,9 @@
 namespace directory {
 
 int DirectoryContents::freePlaces() const {
-    return wholeRecords >= static_cast<std::uint64_t>(kDirectoryCapacity)
+    return wholeRecords >= static_cast<std::uint64_t>(DirectoryCapacity())
                ? 0
-               : kDirectoryCapacity - static_cast<int>(wholeRecords);
+               : DirectoryCapacity() - static_cast<int>(wholeRecords);
 }
 
 DirectoryContents ReadDirectoryContents(const std::string& path, LockWait lockWait) {

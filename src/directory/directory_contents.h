@@ -22,7 +22,7 @@ struct DirectoryContents {
     std::size_t tornTailBytes = 0;          // a partial record after the whole ones
     std::vector<DirectoryEntry> entries;    // the first kMostRecordsRead whole records
 
-    // The places left of the 9 a call fills.
+    // The places left of the capacity that calls fill.
     int freePlaces() const;
 };
 

@@ -1,4 +1,5 @@
 #include "directory/directory_file.h"
+#include "directory/capacity.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -128,7 +129,18 @@ int CountEntries(DirectoryFile& file) {
     return WholeRecords(file);
 }
 
-int EntriesToRead(DirectoryFile& file) { return std::min(CountEntries(file), kDirectoryCapacity); }
+int EntriesToRead(DirectoryFile& file) { return std::min(CountEntries(file), DirectoryCapacity()); }
+
+std::vector<DirectoryEntry> ReadEntriesToShow(DirectoryFile& file) {
+    DirectoryLock shared(file, DirectoryLock::Kind::Shared);
+    std::size_t n = static_cast<std::size_t>(std::min(WholeRecords(file), DirectoryCapacity()));
+    std::string bytes(n * kRecordSize, ' ');
+    if (n > 0) ReadBytesAt(file, 0, std::span<char>(bytes.data(), bytes.size()));
+    std::vector<DirectoryEntry> entries(n);
+    for (std::size_t k = 0; k < n; ++k)
+        std::copy_n(bytes.data() + k * kRecordSize, kRecordSize, entries[k].bytes.begin());
+    return entries;
+}
 
 void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry) {
     DirectoryLock shared(file, DirectoryLock::Kind::Shared);
@@ -141,11 +153,16 @@ void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry) {
 bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {
     DirectoryLock exclusive(file, DirectoryLock::Kind::Exclusive);
     int count = WholeRecords(file);
-    if (count >= kDirectoryCapacity) return false;
-    auto at = static_cast<off_t>(RecordOffset(count + 1));
+    if (count >= DirectoryCapacity()) return false;
+    WriteRecordsAt(file, RecordOffset(count + 1), std::string_view(entry.bytes.data(), kRecordSize));
+    return true;
+}
+
+void WriteRecordsAt(const DirectoryFile& file, std::uint64_t offset, std::string_view records) {
+    auto at = static_cast<off_t>(offset);
     std::size_t done = 0;
-    while (done < kRecordSize) {
-        ssize_t put = ::pwrite(file.descriptor(), entry.bytes.data() + done, kRecordSize - done,
+    while (done < records.size()) {
+        ssize_t put = ::pwrite(file.descriptor(), records.data() + done, records.size() - done,
                                at + static_cast<off_t>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
@@ -158,7 +175,6 @@ bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {
         }
         done += static_cast<std::size_t>(put);
     }
-    return true;
 }
 
 void CloseDirectory(DirectoryFile& file) { file.close(); }

@@ -15,6 +15,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "directory/directory_entry.h"
 
@@ -99,6 +101,9 @@ std::optional<DirectoryFile> OpenExistingDirectory(const std::string& path, Lock
 int CountEntries(DirectoryFile& file);
 // The entries a listing, a search or the export goes through: the count, at most the capacity.
 int EntriesToRead(DirectoryFile& file);
+// The entries a listing, a search or the export goes through, read in one go under one shared
+// lock: the file at one moment.
+std::vector<DirectoryEntry> ReadEntriesToShow(DirectoryFile& file);
 // Reads record n, counted from 1, into the entry.
 void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry);
 // Writes the entry as record count + 1 unless the directory is full; whether it was written.
@@ -111,6 +116,9 @@ std::uint64_t FileLength(const DirectoryFile& file);
 // Fills `into` from the byte at `offset`; a file that ends first is error 62. For a step that
 // holds a DirectoryLock.
 void ReadBytesAt(const DirectoryFile& file, std::uint64_t offset, std::span<char> into);
+// Writes whole records from the byte at `offset`; a write that fails half-way is cut back to
+// `offset`, so no half record stays. For a step that holds the exclusive DirectoryLock.
+void WriteRecordsAt(const DirectoryFile& file, std::uint64_t offset, std::string_view records);
 // Throws the failure of a system call on the file, with the system's reason.
 [[noreturn]] void FailOn(const DirectoryFile& file, int error);
 

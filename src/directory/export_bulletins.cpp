@@ -6,6 +6,7 @@
 #include "directory/answer.h"
 #include "directory/box_characters.h"
 #include "directory/call_directory.h"
+#include "directory/html_page.h"
 #include "directory/screen.h"
 #include "directory/write_bulletins.h"
 #include "core/door.h"
@@ -20,12 +21,26 @@ using console::ConsoleColour;
 constexpr std::string_view kHomeBoardName = "Norvika Board";
 constexpr std::string_view kHomeBoardPhone = "555-0142";
 
-// Both bulletins, from the directory as the call finds it; neither may go over a file the call reads.
+// Both bulletins, from the directory as the call finds it, and the web page where the configuration
+// names one; none may go over a file the call reads.
 void WriteCallBulletins(core::Door& door) {
     DirectoryFile directoryFile = OpenDirectory(door);
     const auto& state = door.state;
-    WriteBulletins(&directoryFile, {state.plainBulletinPath, state.ansiBulletinPath},
-                   {{state.configurationPath, "the configuration file"}, {state.dropFilePath, "the drop file"}});
+    std::vector<FileInUse> filesInUse{{state.configurationPath, "the configuration file"},
+                                      {state.dropFilePath, "the drop file"}};
+    std::vector<FileInUse> pageFilesInUse = filesInUse;
+    pageFilesInUse.push_back({state.plainBulletinPath, "the plain bulletin"});
+    pageFilesInUse.push_back({state.ansiBulletinPath, "the ANSI bulletin"});
+    // A page refused is refused before any bulletin is written.
+    if (!state.htmlPagePath.empty()) {
+        std::vector<FileInUse> refused = pageFilesInUse;
+        refused.push_back({directoryFile.path(), "the directory file"});
+        CheckBulletinPath(state.htmlPagePath, refused);
+    }
+    WriteBulletins(&directoryFile, {state.plainBulletinPath, state.ansiBulletinPath}, filesInUse);
+    if (state.htmlPagePath.empty()) return;
+    DirectoryFile again = OpenDirectory(door);
+    WriteHtmlPage(&again, state.htmlPagePath, pageFilesInUse);
 }
 
 void ShowFarewell(core::Door& door) {

@@ -53,12 +53,13 @@ int WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::ve
     BulletinFile plain(paths.plain);
     BulletinFile ansi(paths.ansi);
     WriteHeaders(plain, ansi);
-    int n = directory ? EntriesToRead(*directory) : 0;
-    for (int k = 1; k <= n; ++k) {
-        DirectoryEntry entry;
-        ReadEntry(*directory, k, entry);
-        WriteEntry(entry, plain, ansi);
-    }
+    std::vector<DirectoryEntry> entries;
+    if (directory) entries = ReadEntriesToShow(*directory);
+    // Some 300 bytes of an entry's plain lines and 400 of its ANSI lines.
+    plain.reserve(256 + entries.size() * 320);
+    ansi.reserve(256 + entries.size() * 448);
+    for (const DirectoryEntry& entry : entries) WriteEntry(entry, plain, ansi);
+    int n = static_cast<int>(entries.size());
     if (directory) CloseDirectory(*directory);
     plain.complete();
     ansi.complete();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "directory/capacity.h"
 #include "directory/check_directory.h"
 #include "startup/directory_command.h"
 #include "startup/directory_commands.h"
@@ -26,7 +27,7 @@ std::string Hex(unsigned char byte) {
 }
 
 void TellRecords(const DirectoryContents& contents) {
-    const int capacity = directory::kDirectoryCapacity;
+    const int capacity = directory::DirectoryCapacity();
     std::string records = "  " + (contents.wholeRecords == 0 ? std::string("no whole records")
                                                              : std::to_string(contents.wholeRecords) + " whole record" +
                                                                    (contents.wholeRecords == 1 ? "" : "s"));
@@ -38,7 +39,7 @@ void TellRecords(const DirectoryContents& contents) {
 }
 
 void TellFindings(const DirectoryContents& contents, const directory::DirectoryCheck& check) {
-    const int capacity = directory::kDirectoryCapacity;
+    const int capacity = directory::DirectoryCapacity();
     if (check.tornTail)
         Tell("  A torn last record: " + std::to_string(contents.tornTailBytes) + " bytes after record " +
              std::to_string(contents.wholeRecords) +

@@ -1,5 +1,7 @@
 #pragma once
-// The door's configuration file: eight text lines that a BBS host's sysop writes for a node.
+// The door's configuration file: eight text lines that a BBS host's sysop writes for a node, and
+// after them, optionally, settings of the form NAME=VALUE (CAPACITY=50, HTML=/var/www/boards.html).
+#include <optional>
 #include <string>
 
 namespace startup {
@@ -11,10 +13,19 @@ struct Configuration {
     std::string plainBulletinPath;  // line 6
     std::string ansiBulletinPath;   // line 7
     std::string lockedSpeed;        // line 8
+    // Settings after line 8, as written after their "NAME=": the directory's capacity, the web
+    // page a call's Q writes too. Other lines there are ignored, as they always were.
+    std::optional<std::string> capacity;
+    std::optional<std::string> htmlPagePath;
 };
 
-// Reads the 8 lines, whole, blanks included; lines after the 8th are not read. A file of fewer
-// lines is error 62; a file that cannot be read throws the platform's SystemError.
+// Reads the 8 lines, whole, blanks included, and the settings after them. A file of fewer lines is
+// error 62; a file that cannot be read throws the platform's SystemError.
 Configuration ReadConfiguration(const std::string& path);
+
+// The capacity this process takes: NORVIKA_CAPACITY when the environment sets it, else the
+// configuration's CAPACITY= line, else 9. A value that is no capacity is error 39 (a configuration
+// file's line; the environment's is refused before anything starts).
+void TakeCapacity(const Configuration& configuration);
 
 }  // namespace startup

@@ -1,4 +1,5 @@
 #include "startup/directory_command.h"
+#include "directory/capacity.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -122,7 +123,7 @@ std::string EntriesText(std::uint64_t count) {
 
 std::string FreePlacesText(int free) {
     if (free == 0) return "no place free";
-    return std::to_string(free) + " of " + std::to_string(directory::kDirectoryCapacity) + " places free";
+    return std::to_string(free) + " of " + std::to_string(directory::DirectoryCapacity()) + " places free";
 }
 
 }  // namespace startup

@@ -9,5 +9,8 @@ int ListDirectory(const CommandArguments& arguments);    // --list [--json]
 int RemoveFromDirectory(const CommandArguments& arguments);  // --remove N [--yes]
 int ExportBulletinsNow(const CommandArguments& arguments);   // --export [CONFIG]
 int CheckDirectoryFile(const CommandArguments& arguments);   // --check [--repair]
+int EditEntry(const CommandArguments& arguments);            // --edit N [FIELD=VALUE ...]
+int AddEntry(const CommandArguments& arguments);             // --add [FIELD=VALUE ...]
+int ImportEntries(const CommandArguments& arguments);        // --import FILE|- [--dry-run]
 
 }  // namespace startup

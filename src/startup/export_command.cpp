@@ -1,11 +1,17 @@
-// norvika-door --export [CONFIG] [--dir DIR]: writes both bulletins now, byte for byte as a call's
-// Q writes them: to the paths of the configuration file's lines 6 and 7, or without one (or with
-// LOCAL) to the names a LOCAL call writes.
+// norvika-door --export [CONFIG] [--html FILE] [--dir DIR]: writes both bulletins now, byte for byte
+// as a call's Q writes them: to the paths of the configuration file's lines 6 and 7, or without one
+// (or with LOCAL) to the names a LOCAL call writes; and the web page that --html or the
+// configuration's HTML= line names.
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <string>
 
 #include "console/door_text.h"
+#include "core/run_time_error.h"
+#include "platform/system_error.h"
+#include "directory/html_page.h"
 #include "directory/write_bulletins.h"
 #include "startup/configuration_file.h"
 #include "startup/directory_command.h"
@@ -21,28 +27,75 @@ std::string Shown(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
-int Export(const DirectoryCommandLine& line) {
+constexpr std::string_view kHtmlOption = "--html";
+
+int Export(const DirectoryCommandLine& line, const std::optional<std::string>& htmlOperand) {
+    if (line.flags.count(std::string(kHtmlOption)))
+        throw CommandMisused("--html needs the web page's file, such as --html /var/www/boards.html");
     directory::BulletinPaths paths{kLocalPlainBulletin, kLocalAnsiBulletin};
     std::vector<directory::FileInUse> filesInUse;
+    // A page named on the command line is named from where the command was given.
+    std::optional<std::string> htmlPath;
+    if (htmlOperand) htmlPath = htmlOperand->empty() ? "" : (line.startedIn / *htmlOperand).string();
     if (!line.operands.empty() && console::UpperCase(line.operands[0]) != "LOCAL") {
         // Named as the shell gives it, from where the command was given.
         std::string configurationPath = (line.startedIn / line.operands[0]).string();
         Configuration configuration = ReadConfiguration(configurationPath);
+        TakeCapacity(configuration);
         paths = {configuration.plainBulletinPath, configuration.ansiBulletinPath};
         filesInUse = {{configurationPath, "the configuration file"}, {configuration.dropFilePath, "the drop file"}};
+        if (!htmlPath && configuration.htmlPagePath && !configuration.htmlPagePath->empty())
+            htmlPath = configuration.htmlPagePath;
+    }
+    if (htmlPath) {
+        // Refused before anything is written, so a page over a file in use leaves the bulletins too.
+        std::vector<directory::FileInUse> inUse = filesInUse;
+        inUse.push_back({directory::kDirectoryFileName, "the directory file"});
+        inUse.push_back({paths.plain, "the plain bulletin"});
+        inUse.push_back({paths.ansi, "the ANSI bulletin"});
+        directory::CheckBulletinPath(*htmlPath, inUse);
     }
     std::optional<directory::DirectoryFile> file =
         directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--export"));
     int entries = directory::WriteBulletins(file ? &*file : nullptr, paths, filesInUse);
     std::printf("Wrote %s and %s with %s.\n", Shown(paths.plain).c_str(), Shown(paths.ansi).c_str(),
                 EntriesText(static_cast<std::uint64_t>(entries)).c_str());
+    if (htmlPath) {
+        filesInUse.push_back({paths.plain, "the plain bulletin"});
+        filesInUse.push_back({paths.ansi, "the ANSI bulletin"});
+        std::optional<directory::DirectoryFile> again =
+            directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--export"));
+        int shown = 0;
+        try {
+            shown = directory::WriteHtmlPage(again ? &*again : nullptr, *htmlPath, filesInUse);
+        } catch (const core::RunTimeError& failure) {
+            throw CommandRefused(std::string(failure.what()) +
+                                 (failure.systemError ? std::string(": ") + std::strerror(failure.systemError) : "") +
+                                 "; the bulletins are written, the web page is not");
+        } catch (const platform::SystemError& failure) {
+            throw CommandRefused(std::string(failure.what()) + "; the bulletins are written, the web page is not");
+        }
+        std::printf("Wrote the web page %s with %s.\n", Shown(*htmlPath).c_str(),
+                    EntriesText(static_cast<std::uint64_t>(shown)).c_str());
+    }
     return kCommandDone;
 }
 
 }  // namespace
 
 int ExportBulletinsNow(const CommandArguments& arguments) {
-    return RunDirectoryCommand({"--export", {}, 1, "no bulletin written", Export}, arguments);
+    // --html takes the page's file; without one it stays behind as a flag, which the body refuses.
+    CommandArguments rest;
+    std::optional<std::string> html;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == kHtmlOption && i + 1 < arguments.size() && !arguments[i + 1].starts_with("--") && !html)
+            html = arguments[++i];
+        else
+            rest.push_back(arguments[i]);
+    }
+    return RunDirectoryCommand({"--export", {kHtmlOption}, 1, "no bulletin written",
+                                [&html](const DirectoryCommandLine& line) { return Export(line, html); }},
+                               rest);
 }
 
 }  // namespace startup

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "directory/capacity.h"
 #include "directory/directory_contents.h"
+#include "directory/telnet_address.h"
 #include "startup/directory_command.h"
 #include "startup/directory_commands.h"
 #include "startup/entry_text.h"
@@ -49,7 +51,7 @@ void PrintTable(const DirectoryContents& contents, bool utf8) {
     Print("");
     Print(heading.substr(0, heading.find_last_not_of(' ') + 1));
     for (std::size_t k = 0; k < contents.entries.size(); ++k) {
-        if (k == static_cast<std::size_t>(directory::kDirectoryCapacity))
+        if (k == static_cast<std::size_t>(directory::DirectoryCapacity()))
             Print(std::string(numberWidth, ' ') + "  -- calls show no entry below this line --");
         const DirectoryEntry& entry = contents.entries[k];
         std::string number = std::to_string(k + 1);
@@ -72,8 +74,8 @@ void PrintList(const DirectoryContents& contents) {
     }
     std::string summary = where + ": " + EntriesText(contents.wholeRecords) + ", " +
                           FreePlacesText(contents.freePlaces()) + ".";
-    if (contents.wholeRecords > static_cast<std::uint64_t>(directory::kDirectoryCapacity))
-        summary += " Calls show only entries 1 to " + std::to_string(directory::kDirectoryCapacity) + ".";
+    if (contents.wholeRecords > static_cast<std::uint64_t>(directory::DirectoryCapacity()))
+        summary += " Calls show only entries 1 to " + std::to_string(directory::DirectoryCapacity()) + ".";
     Print(summary);
     if (!contents.entries.empty()) PrintTable(contents, LocaleIsUtf8());
     if (contents.wholeRecords > contents.entries.size())
@@ -89,7 +91,7 @@ void PrintJson(const DirectoryContents& contents) {
     std::string json = "{\n";
     json += "  \"file\": " + JsonStringOfUtf8(file.string()) + ",\n";
     json += std::string("  \"exists\": ") + (contents.exists ? "true" : "false") + ",\n";
-    json += "  \"capacity\": " + std::to_string(directory::kDirectoryCapacity) + ",\n";
+    json += "  \"capacity\": " + std::to_string(directory::DirectoryCapacity()) + ",\n";
     json += "  \"count\": " + std::to_string(contents.wholeRecords) + ",\n";
     json += "  \"free\": " + std::to_string(contents.freePlaces()) + ",\n";
     json += "  \"tornTailBytes\": " + std::to_string(contents.tornTailBytes) + ",\n";
@@ -99,7 +101,9 @@ void PrintJson(const DirectoryContents& contents) {
         json += "    {\"number\": " + std::to_string(k + 1);
         for (const NamedField& named : NamedFields())
             json += ", \"" + std::string(named.name) + "\": " + JsonString(Unpadded(contents.entries[k].field(named.field)));
-        json += std::string(", \"shown\": ") + (k < static_cast<std::size_t>(directory::kDirectoryCapacity) ? "true" : "false");
+        if (auto address = directory::TelnetAddressIn(contents.entries[k].field(Field::notes)))
+            json += ", \"telnet\": " + JsonStringOfUtf8(*address);
+        json += std::string(", \"shown\": ") + (k < static_cast<std::size_t>(directory::DirectoryCapacity()) ? "true" : "false");
         json += "}";
     }
     json += contents.entries.empty() ? "]\n" : "\n  ]\n";

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/remove_entry.h"
 #include "startup/directory_command.h"
@@ -79,9 +80,9 @@ int Remove(const DirectoryCommandLine& line) {
     case directory::RemovalOutcome::Removed: break;
     }
     std::uint64_t left = removal.wholeRecords - 1;
-    int free = left >= static_cast<std::uint64_t>(directory::kDirectoryCapacity)
+    int free = left >= static_cast<std::uint64_t>(directory::DirectoryCapacity())
                    ? 0
-                   : directory::kDirectoryCapacity - static_cast<int>(left);
+                   : directory::DirectoryCapacity() - static_cast<int>(left);
     std::printf("Removed %s: %s left, %s.\n", Naming(n, removal.removed, utf8).c_str(), EntriesText(left).c_str(),
                 FreePlacesText(free).c_str());
     if (removal.tornTailBytes > 0)

@@ -161,3 +161,18 @@ TEST(AddEntry, FullDirectoryDropsTheEntrySilently) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AddEntry, ALargerCapacityTakesEntriesUpToIt) {
+    directory_testing::ScopedCapacity capacity(20);
+    for (int existing : {9, 19, 20}) {
+        DoorHarness h;
+        directory_testing::WriteDirectory(h.directory, directory_testing::NumberedBoards(existing));
+        h.keys("\r" + AddDialogueKeys(Example()));
+        h.run("LOCAL");
+        EXPECT_EQ(RecordsIn(h.directory).size(), static_cast<std::size_t>(std::min(existing + 1, 20))) << existing;
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "directory/capacity.h"
 #include "support/door_harness.h"
 
 namespace directory_testing {
@@ -50,6 +51,14 @@ struct RowLook {
 std::ostream& operator<<(std::ostream& out, const RowLook& look);
 RowLook Look(const std::vector<Piece>& pieces);
 RowLook LookOfRow(const testing_support::DoorHarness& h, int row);
+
+// The directory's capacity set for one test, and 9 again after it.
+struct ScopedCapacity {
+    explicit ScopedCapacity(int capacity) { directory::SetDirectoryCapacity(capacity); }
+    ~ScopedCapacity() { directory::SetDirectoryCapacity(directory::kDefaultCapacity); }
+    ScopedCapacity(const ScopedCapacity&) = delete;
+    ScopedCapacity& operator=(const ScopedCapacity&) = delete;
+};
 
 // Whether this process holds NORVIKA.DAT open.
 bool DirectoryFileIsOpen(const testing_support::TemporaryDirectory& directory);

@@ -16,6 +16,7 @@ using directory_testing::Board;
 using directory_testing::Look;
 using directory_testing::LookOfRow;
 using directory_testing::Padded;
+using directory_testing::RecordsIn;
 using testing_support::DoorHarness;
 
 const std::string kRule4(4, '\xC4');
@@ -111,6 +112,23 @@ TEST(ExportBulletins, OnlyTheFirstNineRecordsAreExported) {
     EXPECT_EQ(h.directory.read("NORVIKA.BBS"), expected);
 }
 
+TEST(ExportBulletins, ALargerCapacityExportsEveryEntryInBoth) {
+    directory_testing::ScopedCapacity capacity(20);
+    DoorHarness h;
+    auto boards = directory_testing::NumberedBoards(21);
+    directory_testing::WriteDirectory(h.directory, boards);
+    h.keys("\rq\r");
+    h.run("LOCAL");
+    std::string plain = kPlainHeader;
+    std::string ansi = kAnsiHeader;
+    for (int k = 0; k < 20; ++k) {
+        plain += PlainLines(boards[static_cast<std::size_t>(k)]);
+        ansi += AnsiLines(boards[static_cast<std::size_t>(k)]);
+    }
+    EXPECT_EQ(h.directory.read("NORVIKA.BBS"), plain);
+    EXPECT_EQ(h.directory.read("NORVIKA.SCR"), ansi);
+}
+
 TEST(ExportBulletins, RemoteCallWritesTheConfiguredPaths) {
     DoorHarness h;
     std::filesystem::create_directory(h.directory.path() / "bulletins");
@@ -120,6 +138,37 @@ TEST(ExportBulletins, RemoteCallWritesTheConfiguredPaths) {
     EXPECT_EQ(h.directory.read("bulletins/list.txt"), kPlainHeader);
     EXPECT_EQ(h.directory.read("bulletins/list.ans"), kAnsiHeader);
     EXPECT_FALSE(h.directory.exists("NORVIKA.BBS"));
+}
+
+TEST(ExportBulletins, AConfiguredWebPageIsWrittenTooAndNeverOverAFileTheCallReads) {
+    struct Case {
+        std::string page;
+        core::CallEnding ending;
+    };
+    for (const Case& c : {Case{"site/boards.html", core::CallEnding::Quit}, Case{"DOOR.SYS", core::CallEnding::RunTimeError},
+                          Case{"NORVIKA.DAT", core::CallEnding::RunTimeError}, Case{"list.txt", core::CallEnding::RunTimeError}}) {
+        DoorHarness h;
+        std::filesystem::create_directory(h.directory.path() / "site");
+        Board oak{"Oak <b>", "212-555-0199", "96", "Pat", "OPUS", "22-06", "telnet oak.example.org"};
+        directory_testing::WriteDirectory(h.directory, {oak});
+        std::string config = RemoteCallWithBulletins(h, "list.txt", "list.ans");
+        h.directory.write(config, h.directory.read(config) + "HTML=" + c.page + "\r\n");
+        std::string dropFile = h.directory.read("DOOR.SYS");
+        h.keys("\rq\r");
+        EXPECT_EQ(h.run(config), c.ending) << c.page;
+        if (c.ending == core::CallEnding::Quit) {
+            std::string page = h.directory.read(c.page);
+            EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+            EXPECT_NE(page.find("<span class=\"y\">Oak &lt;b&gt;</span>"), std::string::npos) << page;
+            EXPECT_NE(page.find("<a href=\"telnet://oak.example.org\">oak.example.org</a>"), std::string::npos) << page;
+        } else {
+            EXPECT_NE(h.directory.read("door.ERR").find("ERROR 55"), std::string::npos) << c.page;
+            EXPECT_EQ(h.directory.read("DOOR.SYS"), dropFile);
+            EXPECT_EQ(RecordsIn(h.directory).size(), 1u);
+            EXPECT_FALSE(h.directory.exists("list.ans")) << "a bulletin was written before the page was refused";
+        }
+        EXPECT_TRUE(TemporaryFilesIn(h.directory).empty());
+    }
 }
 
 TEST(ExportBulletins, ALinkedBulletinIsRewrittenWhereItPointsWithItsPermissionsKept) {

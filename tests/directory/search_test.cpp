@@ -134,6 +134,15 @@ TEST(SearchByName, OnlyTheFirstNineEntriesAreSearched) {
     EXPECT_EQ(run.hits.back(), "Hub 9");
 }
 
+TEST(SearchByName, ALargerCapacityIsSearchedToItsLastEntry) {
+    directory_testing::ScopedCapacity capacity(20);
+    std::vector<Board> boards;
+    for (int k = 1; k <= 22; ++k) boards.push_back(Named(k == 17 ? "Lighthouse" : "Hub " + std::to_string(k)));
+    EXPECT_EQ(Search(boards, "b\rlight\r").hits, std::vector<std::string>{"Lighthouse"});
+    boards[20].name = "Lighthouse Two";  // entry 21, past the capacity
+    EXPECT_EQ(Search(boards, "b\rlight\r").hits, std::vector<std::string>{"Lighthouse"});
+}
+
 TEST(SearchByName, TooLongTextIsAskedForAgain) {
     SearchRun run = Search({Named(std::string(30, 'x'))}, "b\r" + std::string(31, 'x') + "\r");
     EXPECT_TRUE(run.hits.empty());

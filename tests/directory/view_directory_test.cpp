@@ -103,6 +103,15 @@ TEST(ViewDirectory, PagesOfFourEndWithPressEnter) {
     }
 }
 
+TEST(ViewDirectory, ALargerCapacityPagesThroughEveryEntry) {
+    directory_testing::ScopedCapacity capacity(20);
+    std::vector<Page> expected;
+    for (int first = 1; first <= 17; first += 4) expected.push_back({Names(first, first + 3), kContinueOrQuit});
+    expected.back().prompt = kPressEnter;
+    expected.push_back(kMainMenu);
+    EXPECT_EQ(Listing(22, std::vector<std::string>(5, "")), expected);  // entries 21 and 22 are past it
+}
+
 TEST(ViewDirectory, BackAtTheMenuTheFileIsClosed) {
     for (const std::string& answers : {std::string("\r"), std::string("q\r")}) {
         DoorHarness h;

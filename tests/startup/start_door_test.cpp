@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "directory/capacity.h"
 #include "startup/start_door.h"
 #include "support/door_harness.h"
 
@@ -85,6 +86,29 @@ TEST(ConfigurationFile, ShortOrMissingFileIsARunTimeErrorAtLocationTwo) {
         }
         EXPECT_NE(h.screenText().find("Closing Norvika Door\nNow Returning to BBS"), std::string::npos);
         EXPECT_EQ(h.lines.record->portText, "");  // no port touched
+    }
+}
+
+TEST(ConfigurationFile, ACapacityLineAfterTheEightSetsTheDirectorysCapacity) {
+    struct Case {
+        std::string after;  // the lines after the eighth
+        int capacity;       // 0: a run-time error 39
+    };
+    for (const Case& c : {Case{"", 9}, Case{"extra\n", 9}, Case{"CAPACITY=20\n", 20}, Case{"notes\n capacity= 999 \n", 999},
+                          Case{"CAPACITY=0\n", 0}, Case{"CAPACITY=-1\n", 0}, Case{"CAPACITY=1000\n", 0},
+                          Case{"CAPACITY=abc\n", 0}}) {
+        DoorHarness h;
+        h.directory.write("door.cfg", "B\n\n\nDOOR.SYS\nGAP\np\na\nNONE\n" + c.after);
+        h.directory.write("DOOR.SYS", "COM0:\n" + std::string(17, '\n') + "30\n");
+        CallResult result = h.run("door.cfg");
+        if (c.capacity == 0) {
+            EXPECT_EQ(result, core::CallEnding::RunTimeError) << c.after;
+            EXPECT_NE(h.directory.read("door.ERR").find("ERROR 39 at line 2"), std::string::npos) << c.after;
+        } else {
+            EXPECT_EQ(result, CallResult::StillWaiting()) << c.after;
+        }
+        EXPECT_EQ(directory::DirectoryCapacity(), c.capacity == 0 ? 9 : c.capacity) << c.after;
+        directory::SetDirectoryCapacity(directory::kDefaultCapacity);
     }
 }
 

@@ -1,0 +1,56 @@
+#include "directory/rewrite_entry.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/run_time_error.h"
+#include "directory/replacement_file.h"
+
+namespace directory {
+namespace {
+
+void CopyBytes(const DirectoryFile& file, std::uint64_t from, std::uint64_t to, ReplacementFile& into) {
+    std::array<char, 64 * 1024> piece{};
+    while (from < to) {
+        std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), to - from));
+        ReadBytesAt(file, from, std::span<char>(piece.data(), size));
+        into.write(std::string_view(piece.data(), size));
+        from += size;
+    }
+}
+
+}  // namespace
+
+Rewrite RewriteEntry(const std::string& path, std::uint64_t n, const DirectoryEntry& entry, LockWait lockWait,
+                     const DirectoryEntry* expected) {
+    Rewrite rewrite;
+    std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait));
+    if (!file) return rewrite;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && IsReadOnly(path, status))
+        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+
+    DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
+    std::uint64_t length = FileLength(*file);
+    rewrite.wholeRecords = length / kRecordSize;
+    if (n < 1 || n > rewrite.wholeRecords) return rewrite;
+    const std::uint64_t start = (n - 1) * kRecordSize;
+    ReadBytesAt(*file, start, rewrite.before.bytes);
+    if (expected && expected->bytes != rewrite.before.bytes) {
+        rewrite.outcome = RewriteOutcome::EntryChanged;
+        return rewrite;
+    }
+    ReplacementFile replacement(path);
+    CopyBytes(*file, 0, start, replacement);
+    replacement.write(std::string_view(entry.bytes.data(), kRecordSize));
+    CopyBytes(*file, start + kRecordSize, length, replacement);
+    replacement.complete();
+    replacement.replaceOld();
+    rewrite.outcome = RewriteOutcome::Rewritten;
+    return rewrite;
+}
+
+}  // namespace directory

@@ -1,0 +1,67 @@
+// norvika-door --add [FIELD=VALUE ...] [--dir DIR]: adds an entry as a caller's add writes it, after
+// the last one; refused when the directory is full. Without assignments it asks on a terminal for
+// each field.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/run_time_error.h"
+#include "directory/capacity.h"
+#include "directory/directory_contents.h"
+#include "directory/replacement_file.h"
+#include "startup/directory_command.h"
+#include "startup/directory_commands.h"
+#include "startup/entry_assignments.h"
+#include "startup/entry_text.h"
+
+namespace startup {
+namespace {
+
+using directory::DirectoryEntry;
+using directory::Field;
+
+std::string Full() {
+    return "the directory is full: " + DirectoryFileWhere() + " holds the " +
+           std::to_string(directory::DirectoryCapacity()) + " entries it has places for; nothing added";
+}
+
+int Add(const DirectoryCommandLine& line) {
+    std::vector<Assignment> assignments = ReadAssignments(line.operands);
+    bool utf8 = LocaleIsUtf8();
+    // Asked only while there is a place, so the sysop types nothing in vain.
+    if (directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--add")).freePlaces() == 0)
+        throw CommandRefused(Full());
+    DirectoryEntry entry;
+    if (assignments.empty()) {
+        if (!::isatty(STDIN_FILENO))
+            throw CommandMisused("give the fields as FIELD=VALUE, such as name=\"Harbor Lights\"; without them --add asks on a terminal");
+        std::fprintf(stderr, "A new entry: Enter leaves a field empty.\n");
+        if (!AskFields(entry, utf8)) throw CommandRefused("the input ended; nothing added");
+    }
+    Apply(assignments, entry);
+    if (Unpadded(entry.field(Field::bbsName)).empty())
+        throw CommandMisused("an entry needs a name, such as name=\"Harbor Lights\"; nothing added");
+    if (struct stat status {}; ::stat(directory::kDirectoryFileName, &status) == 0 &&
+                               directory::IsReadOnly(directory::kDirectoryFileName, status))
+        throw core::RunTimeError(core::kPermissionDenied, std::string(directory::kDirectoryFileName) + " is read-only");
+    directory::DirectoryFile file = directory::OpenDirectory(directory::kDirectoryFileName, CommandLockWait("--add"));
+    if (!directory::AppendEntry(file, entry)) throw CommandRefused(Full());
+    std::uint64_t count = static_cast<std::uint64_t>(directory::CountEntries(file));
+    file.close();
+    int capacity = directory::DirectoryCapacity();
+    int free = count >= static_cast<std::uint64_t>(capacity) ? 0 : capacity - static_cast<int>(count);
+    std::printf("Added %s: %s, %s.\n", ForTerminal(Unpadded(entry.field(Field::bbsName)), utf8).c_str(),
+                EntriesText(count).c_str(), FreePlacesText(free).c_str());
+    TellCuts(assignments);
+    return kCommandDone;
+}
+
+}  // namespace
+
+int AddEntry(const CommandArguments& arguments) {
+    return RunDirectoryCommand({"--add", {}, 7 * 4, "nothing added", Add}, arguments);
+}
+
+}  // namespace startup

@@ -1,0 +1,154 @@
+// --edit and --add as a sysop runs them: fields cut to their widths, UTF-8 stored as code page 437,
+// one record changed or added and every other byte kept, a lock held elsewhere waited for, and bad
+// input refused with the directory untouched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/directory_records.h"
+#include "e2e/door_tool.h"
+#include "e2e/pty_terminal.h"
+#include "e2e/temporary_directory.h"
+
+namespace e2e {
+namespace {
+
+const std::string kTornTail(40, '\xFE');
+
+struct ChangeCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string before;  // NORVIKA.DAT
+    std::string after;
+    std::string says;    // on standard output
+};
+
+TEST(EditEntry, ChangesOnlyTheNamedFieldsOfOneRecordCutAsAnAddCutsThem) {
+    const std::string one = RecordOf({"Board 1", "201-555-0100", "2400", "Sysop 1", "WILDCAT", "24 HRS", ""});
+    const std::string three = RecordOf({"Board 3", "203-555-0100", "2400", "Sysop 3", "WILDCAT", "24 HRS", ""});
+    const ChangeCase cases[] = {
+        {"two fields", {"--edit", "2", "name=Harbor Lights", "NOTES=telnet harbor.example.org"},
+         NumberedRecords(3),
+         one + RecordOf({"Harbor Lights", "202-555-0100", "2400", "Sysop 2", "WILDCAT", "24 HRS", "telnet harbor.example.org"}) + three,
+         "Changed entry 2, Harbor Lights: name, notes.\n"},
+        {"widths", {"--edit", "1", "name=" + std::string(40, 'n'), "phone=212-555-0199-77", "baud=14400"},
+         NumberedRecords(1),
+         RecordOf({std::string(30, 'n'), "212-555-0199", "1440", "Sysop 1", "WILDCAT", "24 HRS", ""}),
+         "Changed entry 1, " + std::string(30, 'n') + ": name, phone, baud.\nThe name was cut to its 30 characters.\n"
+         "The phone was cut to its 12 characters.\nThe baud was cut to its 4 characters.\n"},
+        {"code page 437", {"--edit", "1", "sysop=Jos\xC3\xA9 \xC3\x91\xC3\xBA\xC3\xB1\x65z \xE2\x98\x83"}, NumberedRecords(1),
+         RecordOf({"Board 1", "201-555-0100", "2400", "Jos\x82 \xA5\xA3\xA4\x65z ?", "WILDCAT", "24 HRS", ""}),
+         "Changed entry 1, Board 1: sysop.\n"},
+        {"an empty value empties", {"--edit", "1", "hours="}, NumberedRecords(1),
+         RecordOf({"Board 1", "201-555-0100", "2400", "Sysop 1", "WILDCAT", "", ""}), "Changed entry 1, Board 1: hours.\n"},
+        {"a torn tail stays", {"--edit", "1", "type=OPUS"}, NumberedRecords(1) + kTornTail,
+         RecordOf({"Board 1", "201-555-0100", "2400", "Sysop 1", "OPUS", "24 HRS", ""}) + kTornTail,
+         "Changed entry 1, Board 1: type.\n"},
+        {"no change", {"--edit", "1", "type=WILDCAT"}, NumberedRecords(1), NumberedRecords(1), "No change to entry 1, Board 1.\n"},
+        {"add", {"--add", "name=Oak Tree", "phone=212-555-0199", "sysop=Pat \xC3\xA9"}, NumberedRecords(2) + kTornTail,
+         NumberedRecords(2) + RecordOf({"Oak Tree", "212-555-0199", "", "Pat \x82", "", "", ""}),
+         "Added Oak Tree: 3 entries, 6 of 9 places free.\n"},
+        {"add to none", {"--add", "name=" + std::string(31, 'x'), "notes=" + std::string(71, 'y')}, "",
+         RecordOf({std::string(30, 'x'), "", "", "", "", "", std::string(70, 'y')}),
+         "Added " + std::string(30, 'x') + ": 1 entry, 8 of 9 places free.\nThe name was cut to its 30 characters.\n"
+         "The notes was cut to its 70 characters.\n"},
+    };
+    for (const ChangeCase& c : cases) {
+        TemporaryDirectory folder;
+        if (!c.before.empty()) folder.write("NORVIKA.DAT", c.before);
+        ToolRun run = RunTool(c.arguments, folder.path());
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << Described(run);
+        EXPECT_EQ(run.output, c.says) << c.what;
+        EXPECT_EQ(folder.read("NORVIKA.DAT"), c.after) << c.what;
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"NORVIKA.DAT"}) << c.what;
+    }
+}
+
+TEST(EditEntry, BadInputIsRefusedAndTheDirectoryIsLeftAsItWas) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string says;  // a part of what standard error says
+        int entries = 3;
+    };
+    const Case cases[] = {
+        {{"--edit", "0", "name=x"}, 2, "the entry to edit is a number from 1"},
+        {{"--edit", "-1", "name=x"}, 2, "the entry to edit is a number from 1"},
+        {{"--edit", "99", "name=x"}, 1, "there is no entry 99:"},
+        {{"--edit"}, 2, "which entry?"},
+        {{"--edit", "1", "colour=red"}, 2, "there is no field \"colour\"; the fields are name, phone, baud, sysop, type, hours, notes"},
+        {{"--edit", "1", "red"}, 2, "\"red\" is no FIELD=VALUE"},
+        {{"--edit", "1", "notes=a\tb"}, 2, "the notes holds the control byte 0x09"},
+        {{"--edit", "1", "notes=\x1b[2J"}, 2, "the notes holds the control byte 0x1B"},
+        {{"--edit", "1", "name=\xC3("}, 2, "the name is not UTF-8 text"},
+        {{"--edit", "1"}, 2, "without them --edit asks on a terminal"},
+        {{"--add"}, 2, "without them --add asks on a terminal"},
+        {{"--add", "phone=212"}, 2, "an entry needs a name"},
+        {{"--add", "name=\x7f"}, 2, "the name holds the control byte 0x7F"},
+        {{"--add", "name=Ten"}, 1, "the directory is full:", 9},
+    };
+    for (const Case& c : cases) {
+        TemporaryDirectory folder;
+        folder.write("NORVIKA.DAT", NumberedRecords(c.entries));
+        ToolRun run = RunTool(c.arguments, folder.path());
+        EXPECT_EQ(run.status, c.status) << c.arguments.back() << "\n" << Described(run);
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << Described(run);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(folder.read("NORVIKA.DAT"), NumberedRecords(c.entries)) << c.arguments.back();
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"NORVIKA.DAT"});
+    }
+}
+
+TEST(EditEntry, AddTakesEntriesUpToTheCapacitySet) {
+    TemporaryDirectory folder;
+    folder.write("NORVIKA.DAT", NumberedRecords(19));
+    ToolOptions options;
+    options.environment["NORVIKA_CAPACITY"] = "20";
+    ToolRun twentieth = RunTool({"--add", "name=Twenty"}, folder.path(), options);
+    EXPECT_EQ(twentieth.status, 0) << Described(twentieth);
+    EXPECT_EQ(twentieth.output, "Added Twenty: 20 entries, no place free.\n");
+    ToolRun more = RunTool({"--add", "name=More"}, folder.path(), options);
+    EXPECT_EQ(more.status, 1) << Described(more);
+    EXPECT_NE(more.errors.find("holds the 20 entries it has places for; nothing added"), std::string::npos) << more.errors;
+    EXPECT_EQ(folder.read("NORVIKA.DAT").size(), 20u * 166);
+}
+
+TEST(EditEntry, BothWaitWhileAnotherProgramHoldsTheLock) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--edit", "2", "name=Changed"}, {"--add", "name=Added"}}) {
+        TemporaryDirectory folder;
+        folder.write("NORVIKA.DAT", NumberedRecords(3));
+        ForeignLock backup(folder / "NORVIKA.DAT");
+        ASSERT_TRUE(backup.held());
+        DoorTool tool(arguments, folder.path());
+        ASSERT_TRUE(SaysItWaits(tool)) << tool.errorsSoFar();
+        EXPECT_FALSE(tool.ended()) << arguments[0] << " did not wait for the lock";
+        EXPECT_EQ(folder.read("NORVIKA.DAT"), NumberedRecords(3));
+        backup.letGo();
+        ToolRun run = tool.finish();
+        EXPECT_EQ(run.status, 0) << Described(run);
+        EXPECT_NE(folder.read("NORVIKA.DAT"), NumberedRecords(3)) << arguments[0];
+    }
+}
+
+TEST(EditEntry, OnATerminalEachFieldIsAskedWithTodaysValueAsTheDefault) {
+    PtyTerminal terminal;
+    terminal.directory().write("NORVIKA.DAT", NumberedRecords(2));
+    terminal.start({"--edit", "2"});
+    ASSERT_TRUE(terminal.waitForText("name (up to 30 characters) [Board 2]:")) << terminal.screenText();
+    terminal.send("Harbor Lights\r");
+    ASSERT_TRUE(terminal.waitForText("phone (up to 12 characters) [202-555-0100]:")) << terminal.screenText();
+    terminal.send("\r\r");
+    ASSERT_TRUE(terminal.waitForText("sysop (up to 30 characters) [Sysop 2]:")) << terminal.screenText();
+    terminal.send("Jos\xC3\xA9\r\r");
+    ASSERT_TRUE(terminal.waitForText("hours (up to 10 characters) [24 HRS]:")) << terminal.screenText();
+    terminal.send("\r\r");  // the hours and the notes as they are
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screenText();
+    EXPECT_EQ(terminal.directory().read("NORVIKA.DAT"),
+              NumberedRecords(1) + RecordOf({"Harbor Lights", "202-555-0100", "2400", "Jos\x82", "WILDCAT", "24 HRS", ""}));
+}
+
+}  // namespace
+}  // namespace e2e
