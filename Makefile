@@ -50,9 +50,11 @@ test-deps: deps
 deb-deps: deps
 	$(call install_needs,$(DEB_NEEDS))
 
+# The door alone (build/norvika-door): the tests and the benchmarks are built by make check and
+# make bench.
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target norvika-door
 
 # Developers and CI build with warnings as errors and every suite.
 DEVELOPER_FLAGS := -DNORVIKA_WERROR=ON -DNORVIKA_REQUIRE_TESTS=ON
@@ -105,6 +107,7 @@ fuzz: test-deps
 	done
 
 bench: test-deps build
+	@cmake --build $(BUILD) -j $(JOBS) --target door_bench
 	@$(BUILD)/door_bench
 
 install: build

@@ -5,7 +5,8 @@ namespace core {
 int ExitStatusFor(CallEnding ending) {
     switch (ending) {
     case CallEnding::RunTimeError: return 1;
-    case CallEnding::NoConfiguration: return 2;
+    case CallEnding::NoConfiguration:
+    case CallEnding::NoTerminal: return 2;
     default: return 0;
     }
 }
@@ -24,6 +25,7 @@ std::string DescribeEnding(CallEnding ending) {
     case CallEnding::EndRequested: return "the BBS host ended the call";
     case CallEnding::RunTimeError: return "a run-time error ended the call (door.ERR tells which)";
     case CallEnding::NoConfiguration: return "no configuration file was given";
+    case CallEnding::NoTerminal: return "the local call had no terminal";
     }
     return "the call ended";
 }

@@ -13,9 +13,11 @@ enum class CallEnding {
     EndRequested,      // the host asked the door to end, or the sysop's terminal of a local call went
     RunTimeError,      // through the run-time error handler
     NoConfiguration,   // an empty command line: nothing was set up
+    NoTerminal,        // a local call started without any terminal: nothing was set up
 };
 
-// 0 for every ending of a call, 1 after the run-time error handler, 2 for an empty command line.
+// 0 for every ending of a call, 1 after the run-time error handler, 2 for an empty command line
+// and for a local call without a terminal.
 int ExitStatusFor(CallEnding ending);
 
 // How the call ended, in words for a console attached from elsewhere.

@@ -1,7 +1,6 @@
 #include "platform/attached_console.h"
 
 #include <poll.h>
-#include <pwd.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "platform/system_error.h"
 #include "platform/terminal_rescue.h"
 #include "platform/unix_socket_address.h"
+#include "platform/user_name.h"
 
 namespace platform {
 namespace {
@@ -41,14 +41,6 @@ constexpr std::size_t kMostTrappedKeys = 16;
 constexpr std::size_t kLongestOutbox = 64 * 1024;
 
 enum class Role { Greeting, Console, Watcher, Leaving };
-
-std::string UserName(uid_t uid) {
-    passwd entry{};
-    passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) return found->pw_name;
-    return "uid " + std::to_string(uid);
-}
 
 // One short message, sent at once on a connection about to be closed: a fresh socket's buffer
 // has room for it.

@@ -74,6 +74,10 @@ public:
     virtual void restore() {}
     // No terminal: drawn into the screen model only, no key is ever pressed.
     virtual bool headless() const { return false; }
+    // Headless because the door has no terminal at all: no controlling terminal, and neither its
+    // standard input nor its standard output a terminal (as under cron, or with both redirected).
+    // Not so when headless was asked for (NORVIKA_CONSOLE=none) or a terminal was there but unfit.
+    virtual bool withoutAnyTerminal() const { return false; }
 
     // A console without a terminal of its own from now on listens for one that attaches from
     // elsewhere (norvika-door --attach); a console with a terminal ignores this. Throws

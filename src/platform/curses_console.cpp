@@ -19,12 +19,15 @@
 #include <cstring>
 #include <cwchar>
 #include <string_view>
+#include <vector>
 
 #include "platform/caller_device.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/signals.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_rescue.h"
+#include "platform/terminal_text.h"
 
 // Last: ncurses and terminfo define many short macros.
 #include <curses.h>
@@ -187,6 +190,20 @@ void WriteAll(int descriptor, std::string_view bytes) {
     }
 }
 
+// Whether two descriptors are the same character device.
+bool SameDevice(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) &&
+           first.st_rdev == second.st_rdev;
+}
+
+// What the last row of a terminal smaller than the screen says instead of the screen's row.
+std::string SizeNotice(int height, int width) {
+    return "Console needs " + std::to_string(kScreenColumns) + " x " + std::to_string(kScreenRows) + ", not " +
+           std::to_string(width) + " x " + std::to_string(height);
+}
+
 }  // namespace
 
 struct CursesConsole::Terminal {
@@ -219,8 +236,10 @@ struct CursesConsole::Terminal {
     bool redrawAll = true;
 
     void draw(const TextScreen& screen);
+    void learnSize();
     void paint(const TextScreen& screen);
     void drawCell(int row, int column, const Cell& cell);
+    void drawSizeNotice();
     void placeCursor(const TextScreen& screen);
     std::string belowFrame() const;
     std::string atDoorsCursor() const;
@@ -247,8 +266,16 @@ void CursesConsole::Terminal::drawCell(int row, int column, const Cell& cell) {
     mvwadd_wchnstr(stdscr, row - 1, column - 1, &character, 1);
 }
 
+// The terminal's size as the kernel has it now, for curses: what a SIGWINCH says has changed.
+void CursesConsole::Terminal::learnSize() {
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+    if (size.ws_row != LINES || size.ws_col != COLS) resize_term(size.ws_row, size.ws_col);
+}
+
 void CursesConsole::Terminal::draw(const TextScreen& screen) {
     if (screen.bells() > (drawn ? drawn->bells() : 0)) beep();
+    if (TakeTerminalResized()) learnSize();
     // Curses learns of a new terminal size only while it refreshes; the frame is then drawn
     // once more, in full, for the new size.
     for (int pass = 0; pass < 2; ++pass) {
@@ -264,9 +291,12 @@ void CursesConsole::Terminal::draw(const TextScreen& screen) {
     }
 }
 
+// A terminal smaller than the screen shows the top left of it that fits, and its own last row says
+// what it lacks; a change of size draws everything anew.
 void CursesConsole::Terminal::paint(const TextScreen& screen) {
     if (redrawAll) clearok(curscr, TRUE);
-    int lastRow = std::min(kScreenRows, LINES);
+    bool small = LINES < kScreenRows || COLS < kScreenColumns;
+    int lastRow = std::min(kScreenRows, small ? LINES - 1 : LINES);
     int lastColumn = std::min(kScreenColumns, COLS);
     for (int r = 1; r <= lastRow; ++r) {
         for (int c = 1; c <= lastColumn; ++c) {
@@ -274,8 +304,20 @@ void CursesConsole::Terminal::paint(const TextScreen& screen) {
             if (redrawAll || !(drawn->cell(r, c) == cell)) drawCell(r, c, cell);
         }
     }
+    if (small && redrawAll) drawSizeNotice();
     placeCursor(screen);
     wrefresh(stdscr);
+}
+
+void CursesConsole::Terminal::drawSizeNotice() {
+    std::string notice = SizeNotice(LINES, COLS);
+    std::vector<cchar_t> row(static_cast<std::size_t>(COLS));
+    for (int c = 0; c < COLS; ++c) {
+        wchar_t text[2] = {static_cast<std::size_t>(c) < notice.size() ? static_cast<wchar_t>(notice[c]) : L' ', L'\0'};
+        setcchar(&row[static_cast<std::size_t>(c)], text, A_REVERSE, 0, nullptr);
+    }
+    // Put without moving on, as the cells are, so that the terminal's last cell never scrolls it.
+    mvwadd_wchnstr(stdscr, LINES - 1, 0, row.data(), COLS);
 }
 
 void CursesConsole::Terminal::placeCursor(const TextScreen& screen) {
@@ -328,6 +370,7 @@ void CursesConsole::attach() {
         const char* wanted = std::getenv("NORVIKA_CONSOLE");
         if (!attaching_ && wanted != nullptr && std::strcmp(wanted, "none") == 0) return;
         fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        noTerminal_ = fd < 0;
         // A door that a host started in the background must not touch the terminal.
         if (fd >= 0 && ::tcgetpgrp(fd) != ::getpgrp()) {
             ::close(fd);
@@ -350,16 +393,15 @@ void CursesConsole::attach() {
         KeepSignals keep;
         terminal->screen = newterm(terminalType_.empty() ? nullptr : terminalType_.c_str(), terminal->out, terminal->in);
     }
-    if (terminal->screen == nullptr) {
+    if (terminal->screen != nullptr) set_term(terminal->screen);
+    // A terminal that cannot put a character where the screen has it (dumb, or of a type this
+    // system does not know) would show the screen as a stream of text: the door goes on as if it
+    // had none, and says why. Curses has sent it nothing yet: only its modes are put back.
+    if (terminal->screen == nullptr || Capability("cup").empty()) {
         ::tcsetattr(fd, TCSANOW, &terminal->found);
-        // The sysop at this terminal would otherwise see nothing at all and not know why.
-        const char* type = std::getenv("TERM");
-        std::string why = std::string("Norvika Door: the terminal type \"") + (type ? type : "") +
-                          "\" is not known here; the console is not shown.\r\n";
-        WriteAll(fd, why);
+        tellTerminalUnfit();
         return;
     }
-    set_term(terminal->screen);
     terminal->leaveAlternateScreen();
 
     // Raw: Ctrl-C is a key, Enter arrives as 13, every byte as sent; keys are decoded here.
@@ -470,6 +512,8 @@ void CursesConsole::resume() {
     if (state_ != State::Suspended) return;
     set_term(terminal_->screen);
     reset_prog_mode();
+    // The terminal may have changed size while the shell had it.
+    terminal_->learnSize();
     // Curses takes the terminal back (into the alternate screen, left again at once) with an
     // empty window; the shell has written over the frame, so the next present() clears the
     // screen and draws it all from the model.
@@ -496,6 +540,24 @@ void CursesConsole::release(bool terminalAlive) {
     }
     terminal_.reset();
     state_ = State::Headless;
+}
+
+// On standard error, where the sysop who started the door reads it, unless that is the caller's line.
+void CursesConsole::tellTerminalUnfit() const {
+    if (!attaching_ && (ClaimedByCaller(STDERR_FILENO) ||
+                        (stdioMayBeCallersLine_ && (SameDevice(STDERR_FILENO, STDIN_FILENO) ||
+                                                    SameDevice(STDERR_FILENO, STDOUT_FILENO)))))
+        return;
+    const char* type = terminalType_.empty() ? std::getenv("TERM") : terminalType_.c_str();
+    std::string line = "norvika-door: the console needs a terminal that can move the cursor: ";
+    line += type == nullptr || *type == '\0' ? std::string("TERM is not set") : "TERM=" + PrintableForTerminal(type);
+    if (!attaching_) line += "; the call goes on, and norvika-door --attach on another terminal is its console";
+    WriteAll(STDERR_FILENO, line + "\n");
+}
+
+bool CursesConsole::withoutAnyTerminal() const {
+    const_cast<CursesConsole*>(this)->attach();
+    return state_ == State::Headless && noTerminal_ && !::isatty(STDIN_FILENO) && !::isatty(STDOUT_FILENO);
 }
 
 bool CursesConsole::headless() const {

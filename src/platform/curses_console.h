@@ -1,9 +1,11 @@
 #pragma once
 // The sysop's console on a real terminal through ncurses: the door's 80 x 25 screen drawn at the
-// terminal's top left, the terminal's keys read raw and decoded as PC keys and trapped keys. It takes
-// the terminal at first use and is headless (draws nothing, gives no key) when there is no
+// terminal's top left (a smaller terminal shows what fits and says so on its last row, and is drawn
+// anew at each new size), the terminal's keys read raw and decoded as PC keys and trapped keys. It
+// takes the terminal at first use and is headless (draws nothing, gives no key) when there is no
 // terminal to take: NORVIKA_CONSOLE=none, no controlling terminal, the door started in the
-// background, or the terminal being the caller's line.
+// background, the terminal being the caller's line, or a terminal that cannot move its cursor
+// (TERM dumb, unknown or not set; standard error says so).
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,7 @@ public:
     void resume() override;
     void restore() override;
     bool headless() const override;
+    bool withoutAnyTerminal() const override;
 
 private:
     struct Terminal;
@@ -46,11 +49,13 @@ private:
     void attach();
     void pump();
     void release(bool terminalAlive);
+    void tellTerminalUnfit() const;
 
     State state_ = State::Untaken;
     bool attaching_ = false;
     int givenDescriptor_ = -1;
     bool stdioMayBeCallersLine_ = false;
+    bool noTerminal_ = false;  // no controlling terminal to open
     std::string terminalType_;
     std::vector<SpecialKey> trapped_;  // kept for a terminal taken later
     std::unique_ptr<Terminal> terminal_;

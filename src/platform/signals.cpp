@@ -13,6 +13,7 @@ namespace {
 
 volatile std::sig_atomic_t callerGone = 0;
 volatile std::sig_atomic_t termination = 0;
+volatile std::sig_atomic_t resized = 0;
 // A signal also writes a byte here, so that a wait that begins just after it still wakes at once.
 int wakeUp[2] = {-1, -1};
 
@@ -34,12 +35,18 @@ extern "C" void NoteTermination(int) {
     termination = 1;
     WakeTheWait();
 }
+extern "C" void NoteResize(int) {
+    resized = 1;
+    WakeTheWait();
+}
 
-void Handle(int signal, void (*handler)(int)) {
+// restart: whether a read, write or wait for a child that the signal interrupts goes on (poll()
+// returns with EINTR all the same).
+void Handle(int signal, void (*handler)(int), bool restart = false) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a poll() in progress returns with EINTR
+    action.sa_flags = restart ? SA_RESTART : 0;  // without: a poll() in progress returns with EINTR
     ::sigaction(signal, &action, nullptr);
 }
 
@@ -64,6 +71,11 @@ void InstallSignalHandlers() {
     // The keyboard's signals, should anyone send them: the door ends in order, as for SIGTERM.
     HandleUnlessIgnored(SIGINT, NoteTermination);
     HandleUnlessIgnored(SIGQUIT, NoteTermination);
+    // A new size of the console's terminal is drawn for at the next turn. Curses would catch it
+    // itself and learn of it at its next refresh, but a signal that came just before the wait
+    // would then be slept through. A window dragged larger sends many in a row, and none of them
+    // may cut a read or a write short.
+    Handle(SIGWINCH, NoteResize, true);
 }
 
 int SignalWakeDescriptor() { return wakeUp[0]; }
@@ -76,5 +88,11 @@ void ClearSignalWake() {
 
 bool CallerGoneSignalled() { return callerGone != 0; }
 bool TerminationSignalled() { return termination != 0; }
+
+bool TakeTerminalResized() {
+    if (resized == 0) return false;
+    resized = 0;
+    return true;
+}
 
 }  // namespace platform

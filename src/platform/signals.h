@@ -22,4 +22,8 @@ bool CallerGoneSignalled();
 // Whether SIGTERM (or SIGINT, SIGQUIT) has arrived.
 bool TerminationSignalled();
 
+// Whether SIGWINCH (the size of the controlling terminal changed) has arrived since the last call,
+// which forgets it. The handler restarts what it interrupts but the wait, which it wakes.
+bool TakeTerminalResized();
+
 }  // namespace platform

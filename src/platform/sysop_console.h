@@ -26,6 +26,7 @@ public:
     void resume() override { local_.resume(); }
     void restore() override;
     bool headless() const override;
+    bool withoutAnyTerminal() const override { return local_.withoutAnyTerminal(); }
     void offerAttachment(const CallDescription& call) override;
     bool runAttachedShell() override;
     void tellCallEnded(std::string_view how) override { attached_.tellCallEnded(how); }

@@ -1,6 +1,7 @@
 #include "startup/start_door.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "console/door_text.h"
 #include "console/call_clock.h"
@@ -48,6 +49,19 @@ void OfferConsole(core::Door& door) {
     } catch (const platform::SystemError& error) {
         door.platform.log.error(std::string("no console can attach to this call: ") + error.what());
     }
+}
+
+// A local call has no caller: the sysop plays it, at the door's own terminal or at one attached
+// from elsewhere. Started with no terminal at all (by cron, a script, or with its input and
+// output redirected), nobody is there to play it: it ends before anything is shown or listens,
+// unless headless was asked for (NORVIKA_CONSOLE=none), which is how a local call is meant to be
+// played from an attached console.
+void RefuseLocalCallWithoutTerminal(core::Door& door) {
+    if (!door.platform.console.withoutAnyTerminal()) return;
+    std::fputs("norvika-door: a local call needs a terminal for the sysop's keys, and there is none: start it in a "
+               "terminal, or with NORVIKA_CONSOLE=none to play it from norvika-door --attach\n",
+               stderr);
+    throw core::CallEnded{core::CallEnding::NoTerminal};
 }
 
 void SetLocalDefaults(core::Door& door) {
@@ -107,6 +121,7 @@ void SetUpCall(core::Door& door, const std::string& commandTail) {
     // The console takes its terminal now that the caller's line is known (it is never the
     // caller's), so the sysop sees the whole call and can press a key from its first line.
     door.platform.console.present(door.screen);
+    if (s.commandArg == "LOCAL") RefuseLocalCallWithoutTerminal(door);
     OfferConsole(door);
     InStretch(core::kLocationControlSetup, [&] {
         s.crText = "\r";

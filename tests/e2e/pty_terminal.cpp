@@ -55,8 +55,8 @@ const std::string kLeaveScreen = "\x1b[?1049l";
 
 }  // namespace
 
-VirtualScreen::VirtualScreen(Reply reply, void* user) {
-    terminal_ = vterm_new(kRows, kColumns);
+VirtualScreen::VirtualScreen(Reply reply, void* user, int rows, int columns) {
+    terminal_ = vterm_new(rows, columns);
     vterm_set_utf8(terminal_, 1);
     if (reply) vterm_output_set_callback(terminal_, reply, user);
     // xterm shows bold text in the bright colours by default.
@@ -98,8 +98,8 @@ void PtyTerminal::start(const std::vector<std::string>& arguments, const Environ
                         const std::string& locale, std::optional<uid_t> user, const std::string& program) {
     DoorCommand command(arguments, environment, directory_.path(), locale, program);
     winsize size{};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
     // The pty is made before the door exists, so that its modes are known as the door finds them.
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
@@ -116,6 +116,19 @@ void PtyTerminal::start(const std::vector<std::string>& arguments, const Environ
     process_.adopt(pid);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
+}
+
+void PtyTerminal::resize(int rows, int columns) {
+    // What the door wrote for the old size is read at the old size.
+    drain();
+    rows_ = rows;
+    columns_ = columns;
+    liveScreen_.resize(rows, columns);
+    if (master_ < 0) return;
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
 }
 
 std::vector<Endpoint*> PtyTerminal::everything() {
@@ -148,7 +161,7 @@ bool PtyTerminal::ended() {
 void PtyTerminal::keepLeftScreen() {
     if (leftScreen_) return;
     drain();
-    leftScreen_ = std::make_unique<VirtualScreen>();
+    leftScreen_ = std::make_unique<VirtualScreen>(nullptr, nullptr, rows_, columns_);
     std::size_t handedBack = output_.rfind(kLeaveScreen);
     leftScreen_->feed(output_.data(), handedBack == std::string::npos ? output_.size() : handedBack);
 }
@@ -187,7 +200,7 @@ std::string PtyTerminal::character(int row, int column) const {
 
 std::string PtyTerminal::row(int row) const {
     std::string text;
-    for (int column = 1; column <= kColumns; ++column) text += character(row, column);
+    for (int column = 1; column <= columns_; ++column) text += character(row, column);
     return text;
 }
 
@@ -195,7 +208,7 @@ std::string PtyTerminal::rowTrimmed(int row) const { return TrimRight(this->row(
 
 std::string PtyTerminal::screenText() const {
     std::string text;
-    for (int r = 1; r <= kRows; ++r) text += rowTrimmed(r) + "\n";
+    for (int r = 1; r <= rows_; ++r) text += rowTrimmed(r) + "\n";
     return text;
 }
 

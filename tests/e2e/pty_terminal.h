@@ -1,6 +1,6 @@
 #pragma once
-// The sysop's terminal: the door started on a pty of 80 x 25 as its controlling terminal, and
-// everything it writes there read through libvterm as an xterm would show it.
+// The sysop's terminal: the door started on a pty (80 x 25 unless resized) as its controlling
+// terminal, and everything it writes there read through libvterm as an xterm would show it.
 #include <termios.h>
 #include <vterm.h>
 
@@ -28,17 +28,18 @@ struct CursorPosition {
     bool visible = false;
 };
 
-// An 80 x 25 xterm screen in libvterm.
+// An xterm screen in libvterm, 80 x 25 unless told otherwise.
 class VirtualScreen {
 public:
     // Replies to the door's queries go to `reply`, when given.
     using Reply = void (*)(const char* bytes, std::size_t length, void* user);
-    explicit VirtualScreen(Reply reply = nullptr, void* user = nullptr);
+    explicit VirtualScreen(Reply reply = nullptr, void* user = nullptr, int rows = kRows, int columns = kColumns);
     ~VirtualScreen();
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
 
     void feed(const char* bytes, std::size_t length) { vterm_input_write(terminal_, bytes, length); }
+    void resize(int rows, int columns) { vterm_set_size(terminal_, rows, columns); }
     VTermScreenCell cell(int row, int column) const;
     VTermScreen* screen() const { return screen_; }
     CursorPosition cursor() const;
@@ -71,6 +72,12 @@ public:
     void start(const std::vector<std::string>& arguments, const Environment& environment = {},
                const std::string& locale = kUtf8Locale, std::optional<uid_t> user = std::nullopt,
                const std::string& program = DOOR_EXECUTABLE);
+    // The terminal's size: before start(), the size the door finds; after, a new size the door is
+    // told of (SIGWINCH), as when the sysop drags the terminal's window larger.
+    void resize(int rows, int columns);
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    pid_t pid() const { return process_.pid(); }
     // Other ptys the door writes to, read on every wait too.
     void alsoRead(Endpoint& other) { others_.push_back(&other); }
 
@@ -94,7 +101,7 @@ public:
     const termios& foundModes() const { return foundModes_; }
     termios modes() const;
 
-    // A row's 80 cells as UTF-8, a blank for an empty cell.
+    // A row's cells as UTF-8, a blank for an empty cell.
     std::string row(int row) const;
     std::string rowTrimmed(int row) const;
     // Every row, trimmed, one to a line: for searching and for failure messages.
@@ -121,6 +128,8 @@ private:
     DoorProcess process_;
     std::vector<Endpoint*> others_;
     int master_ = -1;
+    int rows_ = kRows;
+    int columns_ = kColumns;
     termios foundModes_{};
     termios leftModes_{};
     VirtualScreen liveScreen_{&PtyTerminal::Reply, this};

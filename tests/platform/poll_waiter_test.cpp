@@ -23,7 +23,9 @@ int WaitMillisecondsAfter(int signal) {
         auto start = std::chrono::steady_clock::now();
         platform::PollWaiter().wait({}, 5000);
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        _exit(waited.count() < 1000 ? 0 : 1);
+        // A new size of the terminal is noted once, for the console's next drawing.
+        bool noted = signal != SIGWINCH || (platform::TakeTerminalResized() && !platform::TakeTerminalResized());
+        _exit(waited.count() < 1000 && noted ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -31,7 +33,7 @@ int WaitMillisecondsAfter(int signal) {
 }
 
 TEST(PollWaiter, ASignalJustBeforeTheWaitEndsItAtOnce) {
-    for (int signal : {SIGTERM, SIGHUP}) EXPECT_EQ(WaitMillisecondsAfter(signal), 0) << signal;
+    for (int signal : {SIGTERM, SIGHUP, SIGWINCH}) EXPECT_EQ(WaitMillisecondsAfter(signal), 0) << signal;
 }
 
 // Each descriptor by its place: one with bytes, one whose writer has gone, one with nothing, and

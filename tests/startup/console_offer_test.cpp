@@ -37,6 +37,30 @@ TEST(ConsoleOffer, ACallThatCannotListenGoesOnAndTheSystemLogSaysWhy) {
               std::string::npos) << h.log.lines[0];
 }
 
+// A door started without any terminal: a local call, which only the sysop can play, ends before it
+// shows or offers anything; a caller's call goes on, for a console to attach.
+TEST(ConsoleOffer, WithoutAnyTerminalALocalCallEndsAtOnceAndACallersCallIsOffered) {
+    struct Case {
+        bool local;
+        core::CallEnding ending;
+        bool offered;
+    } cases[] = {
+        {true, core::CallEnding::NoTerminal, false},
+        {false, core::CallEnding::CarrierLost, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.local ? "LOCAL" : "a caller's call");
+        DoorHarness h;
+        h.console.isHeadless = true;
+        h.console.isWithoutAnyTerminal = true;
+        h.hangUp();
+        EXPECT_EQ(h.run(c.local ? "LOCAL" : h.remoteCall()), c.ending);
+        EXPECT_EQ(h.console.offered.has_value(), c.offered);
+        bool blank = h.screenText().find_first_not_of("\n ") == std::string::npos;
+        EXPECT_EQ(blank, !c.offered) << h.screenText();
+    }
+}
+
 TEST(ConsoleOffer, AFailureBeforeTheDropFileOffersNothing) {
     DoorHarness h;
     EXPECT_EQ(h.run("missing.cfg"), core::CallEnding::RunTimeError);

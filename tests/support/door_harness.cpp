@@ -51,7 +51,8 @@ CallResult DoorHarness::run(const std::string& commandTail) {
 
 void PrintTo(const CallResult& result, std::ostream* out) {
     static const char* const kEndings[] = {"Quit",         "SentBack",     "CarrierLost",  "Inactive",
-                                           "TimeUp",       "EndRequested", "RunTimeError", "NoConfiguration"};
+                                           "TimeUp",       "EndRequested", "RunTimeError", "NoConfiguration",
+                                           "NoTerminal"};
     switch (result.how) {
     case CallResult::How::Returned: *out << "returned"; break;
     case CallResult::How::StillWaiting: *out << "still waiting"; break;

@@ -26,6 +26,7 @@ public:
     void trapKeys(const std::vector<platform::SpecialKey>& keys) override { trapped = keys; }
     std::optional<platform::SpecialKey> takeTrappedKey() override;
     bool headless() const override { return isHeadless; }
+    bool withoutAnyTerminal() const override { return isWithoutAnyTerminal; }
     void suspend() override { ++suspendCount; }
     void resume() override { ++resumeCount; }
     void offerAttachment(const platform::CallDescription& call) override {
@@ -50,6 +51,7 @@ public:
     int suspendCount = 0;
     int resumeCount = 0;
     bool isHeadless = false;
+    bool isWithoutAnyTerminal = false;  // headless too, for the door's own terminal not being there
     std::optional<platform::CallDescription> offered;  // what the call offered for attaching
     int offerFailsWith = 0;                             // errno with which offering fails, or 0
     std::vector<std::string> endings;                   // how the call ended, as attached consoles hear it
