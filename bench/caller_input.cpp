@@ -36,15 +36,16 @@ struct Flood {
     double seconds = 0;
 };
 
-// Sends letters at the main menu's prompt for as long as the door takes them, reading its echo
-// meanwhile, until everything sent has come back.
+// Sends letters at the main menu's prompt, each rubbed out again by a Delete so that the answer
+// never reaches the end of its row, for as long as the door takes them, reading its echo
+// meanwhile, until every letter sent has come back.
 Flood SendAsFastAsTheLineGoes(RemoteCall& call) {
     int master = call.master();
     // A write that waited for room would leave the door's echo unread, and both sides would wait.
     int flags = ::fcntl(master, F_GETFL);
     ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
     std::string letters(4096, ' ');
-    for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = static_cast<char>('a' + i % 26);
+    for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = i % 2 ? '\x7f' : static_cast<char>('a' + i / 2 % 26);
     Flood flood;
     std::size_t echoed = 0;
     auto start = Clock::now();
@@ -56,7 +57,7 @@ Flood SendAsFastAsTheLineGoes(RemoteCall& call) {
         if (call.wait(0) != -1)
             throw BenchFailure("the door ended during the flood with status " + std::to_string(call.wait(0)));
         bool more = sending();
-        if (!more && echoed >= flood.bytes) break;
+        if (!more && echoed >= (flood.bytes + 1) / 2) break;
         pollfd p{master, static_cast<short>(POLLIN | (more ? POLLOUT : 0)), 0};
         if (::poll(&p, 1, 5000) <= 0) throw BenchFailure("the door took nothing and sent nothing for 5 s");
         if (p.revents & POLLIN) {

@@ -42,6 +42,12 @@ void ConfirmEntry(RemoteCall& call) {
     call.expect(kMainMenuPrompt);
 }
 
+void TryToAddToAFullDirectory(RemoteCall& call) {
+    call.send("A\r");
+    call.expect("The BBS Listing is full");
+    call.expect(kMainMenuPrompt);
+}
+
 void ListAll(RemoteCall& call, int entries) {
     call.send("V\r");
     int shown = 0;

@@ -13,8 +13,10 @@ inline constexpr const char* kMainMenuPrompt = "     Enter Choice >>>";
 void EnterMainMenu(RemoteCall& call);
 // From the main menu through the add dialogue to its "Is this alright?" question.
 void FillAddDialogue(RemoteCall& call, const Board& board);
-// Answers the question with Y: the entry is saved (or dropped when the directory is full).
+// Answers the question with Y: the entry is saved.
 void ConfirmEntry(RemoteCall& call);
+// A at the main menu of a full directory: the door says so, and the main menu is back.
+void TryToAddToAFullDirectory(RemoteCall& call);
 // Lists the whole directory of entries boards, four to a page, Enter at every pause.
 void ListAll(RemoteCall& call, int entries);
 // One search from the main menu: how is B, P or T; hits entries are shown, and the caller quits at

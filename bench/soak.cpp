@@ -30,8 +30,6 @@ Board PreparedBoard(int n) {
             "SYSOP " + digit, n <= 3 ? "WILDCAT" : "PCBOARD", "24 HOURS", "PREPARED FOR THE SOAK"};
 }
 
-const Board kDroppedBoard{"ROUND BOARD", "312-555-0199", "9600", "SOAK CALLER", "GAP", "NIGHTS",
-                          "DROPPED: THE DIRECTORY IS FULL"};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,10 +38,9 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
-// One round: an add that the full directory drops, the whole listing, one search, back.
+// One round: an add that the full directory refuses, the whole listing, one search, back.
 void Round(RemoteCall& call, int round) {
-    FillAddDialogue(call, kDroppedBoard);
-    ConfirmEntry(call);
+    TryToAddToAFullDirectory(call);
     ListAll(call, kFullDirectory);
     switch (round % 3) {
     case 0: SearchOnce(call, 'B', "board " + std::to_string(round % 9 + 1), 1); break;
@@ -101,7 +98,7 @@ void MeasureSoak(Table& table) {
     table.add({"soak: exit status after Q", static_cast<double>(status), {}, 0.0, "status", Better::Equal});
     table.add({"soak: bulletins whole with 9 entries after Q", static_cast<double>(whole), {}, 2.0, "files",
                Better::Equal});
-    table.add({"soak: NORVIKA.DAT size (full: every add dropped)", static_cast<double>(size), {}, 1494.0,
+    table.add({"soak: NORVIKA.DAT size (full: every add refused)", static_cast<double>(size), {}, 1494.0,
                "bytes", Better::Equal});
     char text[240];
     double laterRounds = kRounds - kFirstLook;

@@ -1,7 +1,9 @@
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "console/call_clock.h"
+#include "console/caller_key_sequence.h"
 #include "console/output.h"
 #include "console/prompts.h"
 #include "core/door.h"
@@ -13,8 +15,16 @@ namespace {
 
 constexpr std::size_t kLongestLine = 255;
 constexpr double kInactivitySecondsPerMinute = 60;
+constexpr unsigned char kDelete = 127;  // what Backspace or Delete sends on the terminals of today
+
+// Whether a character echoed at the cursor keeps the answer on its row. The last column stays
+// free: terminals disagree about a character written there (SyncTERM moves the cursor to the next
+// row at once, xterm and PuTTY keep it in the column) and about where Backspace goes after it, so
+// what the caller saw could no longer be rubbed out as it was typed.
+bool FitsOnTheRow(const core::Door& door) { return door.screen.column() < platform::kScreenColumns; }
 
 // One character from the first source that has one: type-ahead, the console keyboard, the caller.
+// A byte of the caller's that belongs to a cursor or function key gives an empty text.
 std::optional<std::string> NextCharacter(core::Door& door) {
     auto& typeAhead = door.input.typeAhead;
     if (!typeAhead.empty()) {
@@ -24,8 +34,10 @@ std::optional<std::string> NextCharacter(core::Door& door) {
     }
     core::CheckCarrier(door);
     if (auto key = door.platform.console.takeKey()) return key;
-    if (CallerLineOpen(door) && door.callerChannel->waiting() > 0)
-        return std::string(1, static_cast<char>(door.callerChannel->readOne()));
+    if (CallerLineOpen(door) && door.callerChannel->waiting() > 0) {
+        std::optional<std::uint8_t> c = CallerCharacter(door.input.callerSequence, door.callerChannel->readOne());
+        return c ? std::string(1, static_cast<char>(*c)) : std::string();
+    }
     return std::nullopt;
 }
 
@@ -76,6 +88,7 @@ std::string ReadLine(core::Door& door) {
             WaitForNextTurn(door, core::IsLocalCall(door) ? -1 : in.inputDeadline - now);
             continue;
         }
+        if (key->empty()) continue;  // part of a key's sequence
         auto c = static_cast<unsigned char>((*key)[0]);
         if (key->size() > 1 && c == 0) continue;  // a key without a character
         if (std::string(1, static_cast<char>(c)) == door.state.crText) {
@@ -84,7 +97,7 @@ std::string ReadLine(core::Door& door) {
             EndLine(door);
             break;
         }
-        if (c == 8 || c == 7) {
+        if (c == 8 || c == 7 || c == kDelete) {
             if (!in.inputLine.empty()) {
                 in.inputLine.pop_back();
                 ConsolePrint(door, door.state.consoleEraseText);
@@ -94,6 +107,7 @@ std::string ReadLine(core::Door& door) {
             continue;
         }
         if (c < 32) continue;
+        if (!FitsOnTheRow(door)) continue;
         std::string character(1, static_cast<char>(c));
         ConsolePrint(door, character);
         if (!core::IsLocalCall(door)) SendToCaller(door, character);

@@ -33,12 +33,18 @@ struct OutputTexts {
     std::array<std::string, kColourCount> ansiColourCode{};
 };
 
+// How far line input has come through a cursor or function key of the caller's terminal, a
+// control sequence that may arrive over several reads: ESC, then "[" (and "[" again for a Linux
+// console's F1 to F5) and its parameters, or "O".
+enum class KeySequence { None, Escape, Opened, Parameters, LinuxFunctionKey, SingleShift };
+
 // The shared texts of line input.
 struct InputTexts {
     std::string inputLine;
     std::string typeAhead;
     double inputDeadline = 0;
     std::string inputTimeoutText;
+    KeySequence callerSequence = KeySequence::None;
 };
 
 // The call clock: the warning flag and what it takes to count on across midnight.

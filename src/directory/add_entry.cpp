@@ -1,4 +1,5 @@
 #include <array>
+#include <optional>
 #include <string>
 
 #include "console/output.h"
@@ -78,16 +79,26 @@ void ShowReview(core::Door& door, const DirectoryEntry& entry) {
     console::EndLine(door);
 }
 
-// A full directory drops the entry without a word, as if it had been saved.
-void SaveEntry(core::Door& door, const DirectoryEntry& entry) {
+// Whether the directory has no room for another entry. A directory that is not there has room,
+// and is not made by asking.
+bool DirectoryIsFull(core::Door& door) {
+    std::optional<DirectoryFile> file = OpenExistingDirectory(kDirectoryFileName, CallLockWait(door));
+    return file && CountEntries(*file) >= kDirectoryCapacity;
+}
+
+// Whether the entry was saved: another node may have filled the directory since the dialogue began.
+bool SaveEntry(core::Door& door, const DirectoryEntry& entry) {
     DirectoryFile file = OpenDirectory(door);
-    AppendEntry(file, entry);
+    bool saved = AppendEntry(file, entry);
     CloseDirectory(file);
+    return saved;
 }
 
 }  // namespace
 
+// A full directory is said so before the dialogue, and is not touched.
 Screen AddEntry(core::Door& door) {
+    if (DirectoryIsFull(door)) return Screen{FullDirectoryMenu};
     console::ClearScreen(door);
     console::EndLine(door);
     std::string answer = WholeAnswer(Ask(door, "Do you wish to Add a New BBS to the Listing? (Y/N)", ConsoleColour::Red));
@@ -98,7 +109,7 @@ Screen AddEntry(core::Door& door) {
     if (!AskFields(door, entry)) return Screen{MainMenu};
     ShowReview(door, entry);
     if (FirstOfAnswer(Ask(door, "Is this alright? (Y/n): ", ConsoleColour::Red)) != 'Y') return Screen{AddEntry};
-    SaveEntry(door, entry);
+    if (!SaveEntry(door, entry)) return Screen{FullDirectoryMenu};
     return Screen{MainMenu};
 }
 

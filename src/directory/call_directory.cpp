@@ -26,9 +26,10 @@ void LockTurn(core::Door& door) {
 }  // namespace
 
 // The wait is measured on the door's clock, which the call's time limit goes by too.
-DirectoryFile OpenDirectory(core::Door& door) {
-    return OpenDirectory(kDirectoryFileName,
-                         LockWait{[&door] { LockTurn(door); }, [&door] { return console::SecondsSinceMidnight(door); }});
+LockWait CallLockWait(core::Door& door) {
+    return LockWait{[&door] { LockTurn(door); }, [&door] { return console::SecondsSinceMidnight(door); }};
 }
+
+DirectoryFile OpenDirectory(core::Door& door) { return OpenDirectory(kDirectoryFileName, CallLockWait(door)); }
 
 }  // namespace directory

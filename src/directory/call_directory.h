@@ -9,5 +9,7 @@ namespace directory {
 
 // NORVIKA.DAT, opened for the screens of the call.
 DirectoryFile OpenDirectory(core::Door& door);
+// How the call waits for a lock on NORVIKA.DAT that another program holds.
+LockWait CallLockWait(core::Door& door);
 
 }  // namespace directory

@@ -4,6 +4,7 @@
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
+#include "directory/directory_entry.h"
 #include "directory/menu_box.h"
 #include "directory/screen.h"
 #include "core/door.h"
@@ -40,9 +41,19 @@ void PrintEmptyRow(core::Door& door) {
     EndRowWithShadow(door);
 }
 
-void DrawMenu(core::Door& door) {
+// The line above the menu, in the third of its empty rows, when the directory is full.
+void SayDirectoryIsFull(core::Door& door) {
+    console::Print(door, "     The BBS Listing is full (", ConsoleColour::Red);
+    console::Print(door, std::to_string(kDirectoryCapacity), ConsoleColour::White);
+    console::Print(door, " BBSes): no more can be added.", ConsoleColour::Red);
+}
+
+void DrawMenu(core::Door& door, bool directoryFull) {
     console::ClearScreen(door);
-    for (int i = 0; i < 5; ++i) console::EndLine(door);
+    for (int i = 0; i < 5; ++i) {
+        if (i == 2 && directoryFull) SayDirectoryIsFull(door);
+        console::EndLine(door);
+    }
 
     console::Print(door, Blanks(kIndent) + kTopLeft + kHorizontal, ConsoleColour::Red);
     console::Print(door, " " + std::string(core::kProgramName) + " " + core::kProgramVersion, ConsoleColour::White);  // columns 26 to 43
@@ -58,15 +69,25 @@ void DrawMenu(core::Door& door) {
     console::EndLine(door);
 }
 
-}  // namespace
-
-// The hub of the door. Only the whole answer counts: "A " or "Add" draws the menu again.
-Screen MainMenu(core::Door& door) {
-    DrawMenu(door);
+// Only the whole answer counts: "A " or "Add" draws the menu again.
+Screen AskChoice(core::Door& door) {
     std::string choice = WholeAnswer(Ask(door, "     Enter Choice >>>", ConsoleColour::Cyan));
     for (const Choice& c : kChoices)
         if (choice == c.answer) return Screen{c.next};
     return Screen{MainMenu};
+}
+
+}  // namespace
+
+// The hub of the door.
+Screen MainMenu(core::Door& door) {
+    DrawMenu(door, false);
+    return AskChoice(door);
+}
+
+Screen FullDirectoryMenu(core::Door& door) {
+    DrawMenu(door, true);
+    return AskChoice(door);
 }
 
 }  // namespace directory

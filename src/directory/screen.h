@@ -15,6 +15,8 @@ struct Screen {
 [[noreturn]] void RunScreens(core::Door& door, Screen first);
 
 Screen MainMenu(core::Door& door);
+// The main menu under a line saying that the directory has no room for another board.
+Screen FullDirectoryMenu(core::Door& door);
 Screen AddEntry(core::Door& door);
 Screen ViewDirectory(core::Door& door);
 Screen SearchMenu(core::Door& door);

@@ -101,6 +101,7 @@ void ChatMode(core::Door& door) {
     door.input.inputDeadline = now + kInputSecondsAfterChat;
     console::EmptyLine(door);
     door.input.inputLine.clear();
+    door.input.callerSequence = core::KeySequence::None;
     console::Print(door, "[Chat Mode Ended]", console::ConsoleColour::Green);
     console::EndLine(door);
     console::EndLine(door);

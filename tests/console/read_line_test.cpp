@@ -1,8 +1,10 @@
-// Line input: the three sources, echo, erasing, the length cap and type-ahead.
+// Line input: the three sources, echo, erasing, the caller's keys that are no text, the row and
+// length caps, and type-ahead.
 #include <gtest/gtest.h>
 
 #include "console/prompts.h"
 #include "support/door_harness.h"
+#include "support/terminal_key_table.h"
 
 namespace {
 
@@ -37,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EraseOnEmptyLineDoesNothing", "\b\x07\r", "", "\r\n"},
         LineCase{"BackspaceRemovesOne", "ab\bc\r", "ac", "ab\b \bc\r\n"},
         LineCase{"BellErasesToo", "ab\x07\r", "a", "ab\b \b\r\n"},
-        LineCase{"DeleteIsAnOrdinaryCharacter", "a\x7f\r", "a\x7f", "a\x7f\r\n"},
+        LineCase{"DeleteErases", "ab\x7f" "c\r", "ac", "ab\b \bc\r\n"},
+        LineCase{"DeleteOnEmptyLineDoesNothing", "\x7f\r", "", "\r\n"},
         LineCase{"ControlCharactersIgnored", "a\t\x1b\x01\nb\r", "ab", "ab\r\n"},
         LineCase{"BytesAbove127Kept", "\x82\xff\r", "\x82\xff", "\x82\xff\r\n"}),
     [](const auto& info) { return info.param.name; });
@@ -131,14 +134,114 @@ TEST(ReadLine, SemicolonsMakeEmptyAnswers) {
     }
 }
 
-TEST(ReadLine, CharactersPastThe255thAreEchoedButNotStored) {
+// The answer ends in column 79: a character for the last column is neither echoed nor stored, on
+// either screen, so nothing wraps and every character shown can be rubbed out.
+TEST(ReadLine, CharactersPastTheRowAreNeitherEchoedNorStored) {
+    struct Case {
+        const char* name;
+        int column;  // where the answer starts
+        bool local;
+    };
+    for (const Case& c : {Case{"remote", 1, false}, Case{"local", 1, true}, Case{"after a prompt", 9, false}}) {
+        DoorHarness h;
+        if (c.local) h.startLocal();
+        else h.startRemote(false);
+        h.door.screen.locate(3, c.column);
+        const std::size_t room = static_cast<std::size_t>(80 - c.column);
+        h.keys(std::string(room, 'a') + "XYZ" + "\b" + "b");
+        ASSERT_EQ(h.call(console::ReadLine), CallResult::StillWaiting()) << c.name;
+        const std::string shown = std::string(room - 1, 'a') + "b";
+        EXPECT_EQ(h.door.input.inputLine, shown) << c.name;
+        EXPECT_EQ(h.row(3).substr(static_cast<std::size_t>(c.column - 1)), shown + " ") << c.name;
+        EXPECT_EQ(h.rowTrimmed(4), "") << c.name;
+        EXPECT_EQ(h.door.screen.row(), 3) << c.name;
+        EXPECT_EQ(h.door.screen.column(), 80) << c.name;
+        if (!c.local) {
+            EXPECT_EQ(h.callerBytes(), std::string(room, 'a') + "\b \b" + "b") << c.name;
+        }
+    }
+}
+
+// Cursor and function keys of the terminals of today, typed between two letters: nothing of them
+// is echoed or stored.
+class CallersKeyWithoutText : public ::testing::TestWithParam<testing_support::TerminalKey> {};
+
+TEST_P(CallersKeyWithoutText, IsDroppedWhole) {
     DoorHarness h;
-    h.startRemote(false);
-    std::string typed = std::string(255, 'a') + "XYZ" + "\b" + "\r";
-    h.keys(typed);
+    h.startRemote(true);
+    h.callerSends("a" + GetParam().bytes + "b\r");
     ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
-    EXPECT_EQ(h.door.input.inputLine, std::string(254, 'a'));
-    EXPECT_EQ(h.callerBytes(), std::string(255, 'a') + "XYZ" + "\b \b" + "\r\n");
+    EXPECT_EQ(h.door.input.inputLine, "ab");
+    EXPECT_EQ(h.callerBytes(), "ab\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CallersKeyWithoutText, ::testing::ValuesIn(testing_support::KeysWithoutText()),
+                         [](const auto& info) { return info.param.terminal + "_" + info.param.key; });
+
+class CallersEraseKey : public ::testing::TestWithParam<testing_support::TerminalKey> {};
+
+TEST_P(CallersEraseKey, RubsOutOneCharacterAndNothingOnAnEmptyLine) {
+    DoorHarness h;
+    h.startRemote(true);
+    h.callerSends(GetParam().bytes + "ab" + GetParam().bytes + "c\r");
+    ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned());
+    EXPECT_EQ(h.door.input.inputLine, "ac");
+    EXPECT_EQ(h.callerBytes(), "ab\b \bc\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CallersEraseKey, ::testing::ValuesIn(testing_support::EraseKeys()),
+                         [](const auto& info) { return info.param.terminal + "_" + info.param.key; });
+
+// How the caller's bytes arrive, read by read, and what line input makes of them.
+TEST(ReadLine, CallersEscapeIsTheStartOfAKeyOnlyBeforeABracketOrO) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> reads;
+        std::string answer;
+        std::string echoed;
+    };
+    const Case cases[] = {
+        {"sequence split after ESC", {"a\x1b", "[Db\r"}, "ab", "ab\r\n"},
+        {"sequence split in its parameters", {"a\x1b[1", ";5Cb\r"}, "ab", "ab\r\n"},
+        {"application key split after O", {"a\x1bO", "Ab\r"}, "ab", "ab\r\n"},
+        {"Linux F1 split after the second bracket", {"a\x1b[[", "Ab\r"}, "ab", "ab\r\n"},
+        {"ESC alone", {"a\x1b", "b\r"}, "ab", "ab\r\n"},
+        {"ESC before a letter", {"a\x1b" "db\r"}, "adb", "adb\r\n"},
+        {"ESC before Enter", {"a\x1b\r"}, "a", "a\r\n"},
+        {"ESC twice before a key", {"a\x1b\x1b[Ab\r"}, "ab", "ab\r\n"},
+        {"ESC before an erase", {"ab\x1b\x7f\r"}, "a", "ab\b \b\r\n"},
+        {"sequence broken by an erase", {"ab\x1b[\x7f\r"}, "a", "ab\b \b\r\n"},
+        {"sequence broken by Enter", {"a\x1b[1\r", "b\r"}, "a", "a\r\n"},
+    };
+    for (const Case& c : cases) {
+        DoorHarness h;
+        h.startRemote(false);
+        for (const std::string& read : c.reads) h.callerSends(read);
+        ASSERT_EQ(h.call(console::ReadLine), CallResult::Returned()) << c.name;
+        EXPECT_EQ(h.door.input.inputLine, c.answer) << c.name;
+        EXPECT_EQ(h.callerBytes(), c.echoed) << c.name;
+    }
+}
+
+// A key cut short by the end of the call leaves nothing of itself in the line or on the screens.
+TEST(ReadLine, AKeyCutByTheEndOfTheCallIsDropped) {
+    struct Case {
+        const char* name;
+        core::CallEnding ending;
+    };
+    for (const Case& c : {Case{"hang-up", core::CallEnding::CarrierLost}, Case{"inactivity", core::CallEnding::Inactive}}) {
+        DoorHarness h;
+        h.startRemote(false);
+        h.callerSends("ab\x1b[1");
+        if (c.ending == core::CallEnding::CarrierLost) h.hangUp();
+        else h.advance(301);
+        h.then([] {});
+        EXPECT_EQ(h.call(console::ReadLine), c.ending) << c.name;
+        EXPECT_EQ(h.door.input.inputLine, "ab") << c.name;
+        EXPECT_EQ(h.callerBytes().substr(0, 2), "ab") << c.name;
+        EXPECT_EQ(h.callerBytes().find_first_of("[1"), std::string::npos) << c.name;
+        EXPECT_EQ(h.screenText().find_first_of("[1"), std::string::npos) << c.name;
+    }
 }
 
 TEST(ReadLine, PromptTextIsShownBeforeTheCursorOnBothSides) {

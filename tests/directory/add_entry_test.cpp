@@ -146,18 +146,75 @@ TEST(AddEntry, SavedRecordIsCutToTheFieldWidthsAndComesLast) {
                               "Nights and" + std::string(70, '*'));
 }
 
-TEST(AddEntry, FullDirectoryDropsTheEntrySilently) {
+// The caller learns before the dialogue that there is no room, on the menu's screen, in the
+// door's colours; the file is not touched.
+TEST(AddEntry, AFullDirectoryIsSaidBeforeTheDialogueAndLeftAlone) {
+    for (bool remote : {false, true}) {
+        DoorHarness h;
+        directory_testing::WriteDirectory(h.directory, directory_testing::NumberedBoards(9));
+        std::string before = h.directory.read("NORVIKA.DAT");
+        bool openAtMenu = true;
+        h.keys("\ra\r").then([&] { openAtMenu = directory_testing::DirectoryFileIsOpen(h.directory); });
+        h.run(remote ? h.remoteCall() : "LOCAL");
+        EXPECT_EQ(LookOfRow(h, 3), Look({{"     The BBS Listing is full (", 'R'}, {"9", 'W'}, {" BBSes): no more can be added.", 'R'}}));
+        EXPECT_EQ(h.rowTrimmed(6).substr(23, 15), "\xDA\xC4 Norvika Door");
+        EXPECT_EQ(h.rowTrimmed(16), kMenuPrompt);
+        EXPECT_EQ(h.screenText().find(kAddQuestion), std::string::npos);
+        EXPECT_EQ(h.directory.read("NORVIKA.DAT"), before);
+        EXPECT_FALSE(openAtMenu);
+        if (remote) {
+            EXPECT_NE(h.callerBytes().find("\x1b[1;31;40m     The BBS Listing is full (\x1b[1;37;40m9\x1b[1;31;40m BBSes): "
+                                           "no more can be added.\r\n"),
+                      std::string::npos);
+        }
+    }
+}
+
+// Another node took the last place while the caller typed: the entry is not saved, and the caller
+// is told so as at the start.
+TEST(AddEntry, ADirectoryFilledDuringTheDialogueIsSaidAtTheSave) {
     DoorHarness h;
-    directory_testing::WriteDirectory(h.directory, directory_testing::NumberedBoards(9));
-    std::string before = h.directory.read("NORVIKA.DAT");
-    bool openAtMenu = true;
-    h.keys("\r" + AddDialogueKeys(Example())).then([&] {
-        openAtMenu = directory_testing::DirectoryFileIsOpen(h.directory);
+    directory_testing::WriteDirectory(h.directory, directory_testing::NumberedBoards(8));
+    std::string keys = AddDialogueKeys(Example());
+    keys.resize(keys.size() - 2);
+    h.keys("\r" + keys).then([&] {
+        directory_testing::WriteDirectory(h.directory, directory_testing::NumberedBoards(9));
     });
+    h.keys("y\r");
     h.run("LOCAL");
-    EXPECT_EQ(h.directory.read("NORVIKA.DAT"), before);
+    EXPECT_EQ(h.rowTrimmed(3), "     The BBS Listing is full (9 BBSes): no more can be added.");
     EXPECT_EQ(h.rowTrimmed(16), kMenuPrompt);
-    EXPECT_FALSE(openAtMenu);
+    EXPECT_EQ(h.directory.read("NORVIKA.DAT"), directory_testing::RecordsOf(directory_testing::NumberedBoards(9)));
+}
+
+// A note typed past the end of its row stops there: what the caller rubs out and types again is
+// what the screen, the review and NORVIKA.DAT show.
+TEST(AddEntry, ANoteTypedPastItsRowStopsAtTheRowsEnd) {
+    DoorHarness h;
+    Board b = Example();
+    b.notes = std::string(80, 'n') + std::string(14, '\b') + "XY";
+    const std::string shown = std::string(71 - 14, 'n') + "XY";  // the answer runs from column 9 to 79
+    std::string keys = AddDialogueKeys(b);
+    const std::string toTheReview = keys.substr(0, keys.size() - 3);  // up to the notes' Enter
+    std::string notesRow, rowBelow;
+    bool rowFull = false;
+    h.keys("\r" + toTheReview.substr(0, toTheReview.size() - 16)).then([&] {
+        rowFull = h.row(21) == std::string(8, ' ') + std::string(71, 'n') + " ";
+    });
+    h.keys(toTheReview.substr(toTheReview.size() - 16)).then([&] {
+        notesRow = h.rowTrimmed(21);
+        rowBelow = h.rowTrimmed(22);
+    });
+    std::string review;
+    h.keys("\r").then([&] { review = h.rowTrimmed(8); });
+    h.keys("y\r");
+    h.run("LOCAL");
+    EXPECT_TRUE(rowFull);
+    EXPECT_EQ(notesRow, std::string(8, ' ') + shown);
+    EXPECT_EQ(rowBelow, "");
+    EXPECT_EQ(review, "NOTES: " + shown);
+    b.notes = shown;
+    EXPECT_EQ(h.directory.read("NORVIKA.DAT"), RecordOf(b));
 }
 
 }  // namespace
