@@ -5,6 +5,7 @@
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
+#include "directory/capacity.h"
 #include "directory/call_directory.h"
 #include "directory/screen.h"
 #include "core/door.h"
@@ -83,7 +84,7 @@ void ShowReview(core::Door& door, const DirectoryEntry& entry) {
 // and is not made by asking.
 bool DirectoryIsFull(core::Door& door) {
     std::optional<DirectoryFile> file = OpenExistingDirectory(kDirectoryFileName, CallLockWait(door));
-    return file && CountEntries(*file) >= kDirectoryCapacity;
+    return file && CountEntries(*file) >= DirectoryCapacity();
 }
 
 // Whether the entry was saved: another node may have filled the directory since the dialogue began.

@@ -4,6 +4,7 @@
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
+#include "directory/capacity.h"
 #include "directory/directory_entry.h"
 #include "directory/menu_box.h"
 #include "directory/screen.h"
@@ -44,7 +45,7 @@ void PrintEmptyRow(core::Door& door) {
 // The line above the menu, in the third of its empty rows, when the directory is full.
 void SayDirectoryIsFull(core::Door& door) {
     console::Print(door, "     The BBS Listing is full (", ConsoleColour::Red);
-    console::Print(door, std::to_string(kDirectoryCapacity), ConsoleColour::White);
+    console::Print(door, std::to_string(DirectoryCapacity()), ConsoleColour::White);
     console::Print(door, " BBSes): no more can be added.", ConsoleColour::Red);
 }
 
