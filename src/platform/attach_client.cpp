@@ -31,6 +31,9 @@ bool HasForegroundTerminal() {
     return foreground;
 }
 
+// The key that runs the sysop's shell, Alt+D with or without Shift.
+bool IsShellKey(SpecialKey key) { return key == SpecialKey::Alt('d') || key == SpecialKey::Alt('D'); }
+
 // One attached terminal: the door's messages drawn and acted on, this terminal's keys sent.
 class Client {
 public:
@@ -79,7 +82,12 @@ private:
             if (mode_ == wire::Mode::Attach)
                 if (auto keys = wire::ParseKeyList(message.body)) console_->trapKeys(*keys);
             return;
-        case wire::Type::RunShell: return runShell();
+        case wire::Type::RunShell:
+            // Only the sysop's own Alt+D here starts a shell: a door that asks for one unbidden
+            // is not to be trusted with this terminal.
+            if (shellsAsked_ == 0) return end(Outcome::ShellNotAsked, "");
+            --shellsAsked_;
+            return runShell();
         case wire::Type::CallEnded: return end(Outcome::CallEnded, message.body);
         case wire::Type::Refused: return end(Outcome::Refused, message.body);
         case wire::Type::Status: return;
@@ -97,8 +105,9 @@ private:
 
     void sendKeys() {
         while (auto key = console_->takeTrappedKey()) {
-            if (mode_ == wire::Mode::Attach && !link_.send(wire::Type::TrappedKey, wire::SpecialKeyBody(*key)))
-                return end(Outcome::DoorGone, "");
+            if (mode_ != wire::Mode::Attach) continue;
+            if (!link_.send(wire::Type::TrappedKey, wire::SpecialKeyBody(*key))) return end(Outcome::DoorGone, "");
+            if (IsShellKey(*key)) ++shellsAsked_;
         }
         while (auto key = console_->takeKey()) {
             if (*key == std::string(1, kDetachKey)) return detach();
@@ -143,6 +152,7 @@ private:
     TextScreen shown_;
     std::optional<std::uint32_t> bells_;
     Attachment result_;
+    int shellsAsked_ = 0;  // presses of Alt+D sent that the door has not yet answered with a shell
     bool done_ = false;
 };
 

@@ -44,16 +44,17 @@ CallLink::CallLink(const std::string& path) {
         }
         Fail("connect to the call at", path, error);
     }
+    // Before a byte is sent: whoever listens there must be a door of this user's, or it would
+    // see the sysop's keys and could ask this end to start a shell.
     ucred peer{};
     socklen_t size = sizeof peer;
-    uid_t me = ::geteuid();
     bool known = ::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
-    if (!known || (peer.uid != me && peer.uid != 0 && me != 0)) {
+    if (!known || peer.uid != ::geteuid()) {
         ::close(fd_);
         fd_ = -1;
-        // Whoever listens there is not a door of this user's: it would see the sysop's keys.
-        Fail("trust the program listening at", path, EPERM);
+        Fail("trust a program of another user listening at", path, EPERM);
     }
+    listenerPid_ = peer.pid;
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 

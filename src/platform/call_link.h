@@ -1,6 +1,8 @@
 #pragma once
 // The attaching end of a call's socket: connecting to the door as the user this program runs as,
 // and the door's messages as they come.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,14 +16,16 @@ class CallLink {
 public:
     // Connects to the call listening at path. A socket that nobody listens on any more, left by a
     // door that was killed, is removed on the way: ENOENT as for a call that has ended. A socket
-    // of another user's process is refused (EPERM) unless this program or the door runs as root.
-    // Throws SystemError.
+    // that a process of another user listens on is refused (EPERM) before anything is sent, root
+    // being another user too. Throws SystemError.
     explicit CallLink(const std::string& path);
     ~CallLink();
     CallLink(const CallLink&) = delete;
     CallLink& operator=(const CallLink&) = delete;
 
     int descriptor() const { return fd_; }
+    // The process that listens at the other end.
+    pid_t listenerPid() const { return listenerPid_; }
     // Sends one message whole; false when the door has gone.
     bool send(wire::Type type, std::string_view body = {});
     // Reads what has come, waiting at most timeoutMs for the first of it (0: not at all); false
@@ -33,6 +37,7 @@ public:
 
 private:
     int fd_ = -1;
+    pid_t listenerPid_ = 0;
     wire::MessageReader reader_{wire::kLongestFromDoor};
 };
 

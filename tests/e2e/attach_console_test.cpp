@@ -20,6 +20,7 @@
 #include "e2e/caller_line.h"
 #include "e2e/caller_title_screen.h"
 #include "e2e/console_socket_client.h"
+#include "e2e/fake_door.h"
 #include "e2e/pty_terminal.h"
 #include "e2e/stdio_door.h"
 #include "e2e/sysop_steps.h"
@@ -475,13 +476,13 @@ INSTANTIATE_TEST_SUITE_P(
     AttachedCall, RefusedRunDirectory,
     testing::Values(RunDirectoryCase{"OthersMayEnter", [](const std::string& path) { chmod(path.c_str(), 0755); }, 1,
                                      "use a run directory that others may enter"},
-                    // Root's --nodes may look into a user's directory: there is nothing to find.
+                    // Root's --nodes trusts no directory of another user's either.
                     RunDirectoryCase{"AnotherUsers",
                                      [](const std::string& path) {
                                          chmod(path.c_str(), 0700);
                                          if (chown(path.c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown";
                                      },
-                                     0, "No call is running"}),
+                                     1, "use a run directory of another user"}),
     [](const testing::TestParamInfo<RunDirectoryCase>& info) { return info.param.name; });
 
 TEST_F(AttachedCall, AClientOfAnotherUserIsRefused) {
@@ -509,6 +510,102 @@ TEST_F(AttachedCall, AClientOfAnotherUserIsRefused) {
     }
     line.send("\r");
     EXPECT_TRUE(waitForCaller(kMainMenuPrompt)) << failure();
+}
+
+// What a door that is no door of the sysop's says first: the call, its screen, and at once a
+// shell that nobody asked for.
+std::string UnbiddenShell(pid_t pid) {
+    return DoorFrame(kStatus, StatusOfCall(pid, "Fake Caller")) + DoorFrame(kScreen, ScreenShowing("A fake call")) +
+           DoorFrame(kRunShell, "");
+}
+
+// A shell that leaves a mark when it runs.
+std::string MarkingShell(const TemporaryDirectory& where) {
+    std::string shell = (where.path() / "marking-shell").string();
+    where.write("marking-shell", "#!/bin/sh\ntouch " + (where.path() / "shell-ran").string() + "\n");
+    chmod(shell.c_str(), 0755);
+    return shell;
+}
+
+struct StrangerSetUp {
+    std::string name;
+    bool theirRunDirectory;  // else the run directory is root's and only the listener theirs
+};
+
+void PrintTo(const StrangerSetUp& c, std::ostream* out) { *out << c.name; }
+
+class RootsClientBesideAStranger : public AttachedCall, public testing::WithParamInterface<StrangerSetUp> {};
+
+// Another user got to make root's run directory first (a fresh /tmp), or listens in it: root's
+// client sends them nothing, lists nothing and runs no shell.
+TEST_P(RootsClientBesideAStranger, TrustsNeitherTheirRunDirectoryNorTheirListener) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user needs a test run as root";
+    chmod(scratch.path().c_str(), 0711);
+    fs::path shared = scratch.path() / "tmp";
+    fs::create_directory(shared);
+    chmod(shared.c_str(), 01777);
+    std::string directory = (shared / "norvika-door-0").string();
+    if (!GetParam().theirRunDirectory) {
+        // Root's own, open only while the stranger binds in it.
+        fs::create_directory(directory);
+        chmod(directory.c_str(), 0777);
+    }
+    FakeDoor stranger({directory, kNobody, UnbiddenShell(1)});
+    ASSERT_TRUE(stranger.listening());
+    chmod(directory.c_str(), 0700);
+    struct stat info {};
+    ASSERT_EQ(stat(directory.c_str(), &info), 0);
+    ASSERT_EQ(info.st_uid, GetParam().theirRunDirectory ? kNobody : 0u);
+
+    PtyTerminal lister;
+    lister.alsoRead(stranger);
+    lister.start({"--nodes"}, {{"NORVIKA_RUN_DIR", directory}});
+    std::optional<int> listed = lister.waitForExit();
+    EXPECT_FALSE(Contains(lister.output(), "Fake Caller")) << Visible(lister.output());
+
+    TemporaryDirectory tools;
+    PtyTerminal sysop;
+    sysop.alsoRead(stranger);
+    sysop.start({"--attach"}, {{"NORVIKA_RUN_DIR", directory}, {"SHELL", MarkingShell(tools)}});
+    EXPECT_EQ(sysop.waitForExit(), 1) << sysop.screenText();
+    WaitUntil({&stranger}, [] { return false; }, 200ms);
+    EXPECT_FALSE(tools.exists("shell-ran"));
+    EXPECT_EQ(stranger.heard(), "") << "root's client spoke to another user's program";
+    if (GetParam().theirRunDirectory) {
+        EXPECT_EQ(listed, 1);
+        EXPECT_EQ(stranger.connections(), 0);
+        for (const std::string& said : {lister.output(), sysop.output()})
+            EXPECT_TRUE(Contains(said, "use a run directory of another user " + directory)) << Visible(said);
+    } else {
+        EXPECT_EQ(listed, 0);
+        for (const std::string& said : {lister.output(), sysop.output()})
+            EXPECT_TRUE(Contains(said, "trust a program of another user listening at " + stranger.socketPath()))
+                << Visible(said);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AttachedCall, RootsClientBesideAStranger,
+                         testing::Values(StrangerSetUp{"TheirRunDirectory", true},
+                                         StrangerSetUp{"TheirListenerInRootsRunDirectory", false}),
+                         [](const testing::TestParamInfo<StrangerSetUp>& info) { return info.param.name; });
+
+// A shell runs only after the sysop pressed Alt+D at this terminal; asked for out of turn it ends
+// the attachment, and a view never runs one.
+TEST_F(AttachedCall, AShellThatTheSysopDidNotAskForIsNeverRun) {
+    fs::create_directory(runDirectory);
+    chmod(runDirectory.c_str(), 0700);
+    FakeDoor door({runDirectory, std::nullopt, UnbiddenShell(getpid())});
+    ASSERT_TRUE(door.listening());
+    TemporaryDirectory tools;
+    for (const std::string command : {"--attach", "--watch"}) {
+        PtyTerminal sysop;
+        sysop.alsoRead(door);
+        sysop.start({command}, withRunDirectory({{"SHELL", MarkingShell(tools)}}));
+        EXPECT_EQ(sysop.waitForExit(), 1) << command << "\n" << sysop.screenText();
+        EXPECT_TRUE(Contains(sysop.output(), "asked this terminal to run a shell that nobody asked for"))
+            << command << ": " << Visible(sysop.output());
+        EXPECT_FALSE(tools.exists("shell-ran")) << command;
+    }
 }
 
 TEST_F(AttachedCall, ThePasswordNeverGoesOverTheSocket) {
