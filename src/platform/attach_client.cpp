@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <memory>
@@ -128,11 +127,9 @@ private:
     }
 
     // A door that closes a console's connection and goes on (still listening: a door that ends
-    // stops listening first) has let it go: it read too slowly.
-    bool DoorStillRuns() const {
-        auto pid = static_cast<pid_t>(result_.call.pid);
-        return pid > 0 && ::kill(pid, 0) == 0 && ::access(socketPath_.c_str(), F_OK) == 0;
-    }
+    // stops listening first, and one that was killed listens no more) has let it go: it read too
+    // slowly.
+    bool DoorStillRuns() const { return StillListens(socketPath_, static_cast<pid_t>(result_.call.pid)); }
 
     void detach() {
         link_.send(wire::Type::Detach);

@@ -104,6 +104,26 @@ std::optional<wire::Message> CallLink::await(int timeoutMs) {
     }
 }
 
+bool StillListens(const std::string& path, pid_t pid) {
+    std::optional<sockaddr_un> address = UnixSocketAddress(path);
+    if (!address || pid <= 0) return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    bool listens = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        listens = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid == pid &&
+                  peer.uid == ::geteuid();
+    } else {
+        // Its queue of connections full: someone listens, and only its door could listen there.
+        listens = errno == EAGAIN;
+    }
+    // Closed without a word: the door drops a connection that goes before saying what it wants.
+    ::close(fd);
+    return listens;
+}
+
 std::vector<RunningCall> FindRunningCalls(const std::string& runDirectory, std::vector<std::string>& problems) {
     std::vector<RunningCall> calls;
     for (const std::string& path : CallSocketsIn(runDirectory)) {

@@ -41,6 +41,10 @@ private:
     wire::MessageReader reader_{wire::kLongestFromDoor};
 };
 
+// Whether the process pid, of this user, still listens at path. A door that was killed outright no
+// longer does, even while its process waits to be reaped and its socket is left behind.
+bool StillListens(const std::string& path, pid_t pid);
+
 // A call that answered, by the socket it listens on.
 struct RunningCall {
     std::string socketPath;

@@ -104,7 +104,7 @@ int Attach(const CommandArguments& arguments, platform::wire::Mode mode, const c
         Complain(name + " asked this terminal to run a shell that nobody asked for here; detached, no shell was run");
         return 1;
     case Attachment::Outcome::DoorGone:
-        Complain("the door of " + name + " went away without saying how the call ended");
+        Complain("the call on " + name + " ended without a goodbye: its door went away without saying how");
         return 1;
     }
     return 1;

@@ -431,6 +431,23 @@ INSTANTIATE_TEST_SUITE_P(
                     DoorEnding{"Abort", [](CallerLine&, StdioDoor& door) { door.signal(SIGABRT); }}),
     [](const testing::TestParamInfo<DoorEnding>& info) { return info.param.name; });
 
+// Killed outright, and not yet reaped by its host: the process is still there (a zombie) and so is
+// its socket, but nobody listens on it any more.
+TEST_F(AttachedCall, ADoorKilledOutrightEndsTheAttachmentWithoutAGoodbye) {
+    startCall();
+    PtyTerminal sysop;
+    attach(sysop);
+    ASSERT_TRUE(WaitForTitlePrompt(sysop));
+    door.signal(SIGKILL);
+    EXPECT_EQ(sysop.waitForExit(), 1) << sysop.screenText();
+    EXPECT_EQ(kill(door.pid(), 0), 0) << "the door was reaped before the client had looked";
+    EXPECT_TRUE(fs::exists(socketPath()));
+    EXPECT_TRUE(Contains(sysop.output(), "the call on node 3 (process " + std::to_string(door.pid()) +
+                                             ") ended without a goodbye"))
+        << Visible(sysop.output());
+    EXPECT_FALSE(Contains(sysop.output(), "the call goes on")) << Visible(sysop.output());
+}
+
 TEST_F(AttachedCall, TheSocketOfAKilledDoorIsCleanedByTheNextClient) {
     startCall();
     door.signal(SIGKILL);
