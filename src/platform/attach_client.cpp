@@ -12,6 +12,7 @@
 #include "platform/curses_console.h"
 #include "platform/interactive_shell.h"
 #include "platform/signals.h"
+#include "platform/terminal_text.h"
 #include "platform/text_screen.h"
 
 namespace platform {
@@ -33,6 +34,14 @@ bool HasForegroundTerminal() {
 // The key that runs the sysop's shell, Alt+D with or without Shift.
 bool IsShellKey(SpecialKey key) { return key == SpecialKey::Alt('d') || key == SpecialKey::Alt('D'); }
 
+// Where this terminal is attached and how it leaves, as the sysop sees it beside the door's screen.
+std::string Caption(const wire::CallStatus& call, wire::Mode mode) {
+    constexpr std::size_t kLongestName = 40;
+    std::string caller = Cp437ForTerminal(call.callerName.substr(0, kLongestName));
+    return "Norvika Door, node " + std::to_string(call.node) + ": " + caller +
+           (mode == wire::Mode::Watch ? " (watching)" : "") + ". Ctrl+] detaches";
+}
+
 // One attached terminal: the door's messages drawn and acted on, this terminal's keys sent.
 class Client {
 public:
@@ -41,6 +50,7 @@ public:
 
     Attachment run(Attachment welcome) {
         result_ = std::move(welcome);
+        console_->showCaption(Caption(result_.call, mode_));
         InstallSignalHandlers();
         while (!done_) turn();
         console_->restore();

@@ -253,6 +253,47 @@ TEST_F(AttachedCall, AltDRunsTheShellOnTheAttachedTerminalAndExitComesBack) {
     EXPECT_TRUE(sysop.waitForText(kMainMenuPrompt)) << sysop.screenText();
 }
 
+// The terminal's title, and the row under the frame of a taller terminal, say where it is attached
+// and how to leave; the door's 25 rows are as they are, and both go when the client lets go.
+TEST_F(AttachedCall, TheTerminalSaysWhichCallItShowsAndHowToLeave) {
+    startCall();
+    struct Case {
+        std::string command;
+        std::string caption;
+    } cases[] = {
+        {"--attach", "Norvika Door, node 3: Jane Caller. Ctrl+] detaches"},
+        {"--watch", "Norvika Door, node 3: Jane Caller (watching). Ctrl+] detaches"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> doorsRows;
+        for (int rows : {25, 30}) {
+            // One at a time: a second console would be refused.
+            PtyTerminal terminal(rows, 80);
+            attach(terminal, c.command);
+            ASSERT_TRUE(WaitForTitlePrompt(terminal)) << c.command;
+            EXPECT_TRUE(Contains(terminal.output(), "\x1b]2;" + c.caption + "\x07")) << Visible(terminal.output());
+            if (rows == 25) {
+                for (int row = 1; row <= 25; ++row) doorsRows.push_back(terminal.row(row));
+            } else {
+                EXPECT_TRUE(terminal.waitFor([&] { return terminal.rowTrimmed(26) == c.caption; }))
+                    << c.command << ": " << terminal.rowTrimmed(26);
+                for (int row = 1; row <= 25; ++row)
+                    EXPECT_EQ(terminal.row(row), doorsRows[row - 1]) << c.command << " row " << row;
+                for (int row = 27; row <= 30; ++row) EXPECT_EQ(terminal.rowTrimmed(row), "") << c.command << " row " << row;
+            }
+            terminal.send(kDetach);
+            EXPECT_EQ(terminal.waitForExit(), 0) << c.command;
+            // The sysop's own title back from xterm's stack of titles, and the row under the frame free.
+            std::string said = terminal.output();
+            EXPECT_NE(said.rfind("\x1b[23;0t"), std::string::npos) << Visible(said);
+            EXPECT_GT(said.rfind("\x1b[23;0t"), said.rfind("\x1b]2;")) << Visible(said);
+            if (rows > 25) {
+                EXPECT_FALSE(Contains(terminal.row(26), "Ctrl+]")) << terminal.row(26);
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Detaching, attaching again, one console at a time, views.
 

@@ -55,8 +55,8 @@ const std::string kLeaveScreen = "\x1b[?1049l";
 
 }  // namespace
 
-VirtualScreen::VirtualScreen(Reply reply, void* user) {
-    terminal_ = vterm_new(kRows, kColumns);
+VirtualScreen::VirtualScreen(Reply reply, void* user, int rows, int columns) {
+    terminal_ = vterm_new(rows, columns);
     vterm_set_utf8(terminal_, 1);
     if (reply) vterm_output_set_callback(terminal_, reply, user);
     // xterm shows bold text in the bright colours by default.
@@ -87,7 +87,8 @@ int VirtualScreen::SetProperty(VTermProp property, VTermValue* value, void* self
     return 1;
 }
 
-PtyTerminal::PtyTerminal() = default;
+PtyTerminal::PtyTerminal(int rows, int columns)
+    : rows_(rows), columns_(columns), liveScreen_(&PtyTerminal::Reply, this, rows, columns) {}
 
 PtyTerminal::~PtyTerminal() {
     process_.stop();
@@ -98,8 +99,8 @@ void PtyTerminal::start(const std::vector<std::string>& arguments, const Environ
                         const std::string& locale, std::optional<uid_t> user) {
     DoorCommand command(arguments, environment, directory_.path(), locale);
     winsize size{};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
     // The pty is made before the door exists, so that its modes are known as the door finds them.
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
@@ -148,7 +149,7 @@ bool PtyTerminal::ended() {
 void PtyTerminal::keepLeftScreen() {
     if (leftScreen_) return;
     drain();
-    leftScreen_ = std::make_unique<VirtualScreen>();
+    leftScreen_ = std::make_unique<VirtualScreen>(nullptr, nullptr, rows_, columns_);
     std::size_t handedBack = output_.rfind(kLeaveScreen);
     leftScreen_->feed(output_.data(), handedBack == std::string::npos ? output_.size() : handedBack);
 }
@@ -187,7 +188,7 @@ std::string PtyTerminal::character(int row, int column) const {
 
 std::string PtyTerminal::row(int row) const {
     std::string text;
-    for (int column = 1; column <= kColumns; ++column) text += character(row, column);
+    for (int column = 1; column <= columns_; ++column) text += character(row, column);
     return text;
 }
 
@@ -195,7 +196,7 @@ std::string PtyTerminal::rowTrimmed(int row) const { return TrimRight(this->row(
 
 std::string PtyTerminal::screenText() const {
     std::string text;
-    for (int r = 1; r <= kRows; ++r) text += rowTrimmed(r) + "\n";
+    for (int r = 1; r <= std::min(kRows, rows_); ++r) text += rowTrimmed(r) + "\n";
     return text;
 }
 
