@@ -20,6 +20,7 @@
 #include "e2e/caller_line.h"
 #include "e2e/caller_title_screen.h"
 #include "e2e/console_socket_client.h"
+#include "e2e/door_tool.h"
 #include "e2e/fake_door.h"
 #include "e2e/pty_terminal.h"
 #include "e2e/stdio_door.h"
@@ -151,6 +152,44 @@ TEST_F(AttachedCall, AttachNamesTheCallByNodeOrProcess) {
     ASSERT_TRUE(WaitForTitlePrompt(sysop));
     ASSERT_TRUE(ShowStatistics(sysop));
     EXPECT_GT(RowShowing(sysop, "Displaying user statistics for Ann Other"), 0) << sysop.screenText();
+}
+
+// On a terminal narrower than the rows the directory goes on under itself; to a pipe each call is
+// one line, whatever its length.
+TEST_F(AttachedCall, NodesFitsTheTerminalFoldingTheDirectory) {
+    startCall();
+    const std::string directory = door.directory().path().string();
+    constexpr int kNarrow = 64;
+    PtyTerminal narrow(25, kNarrow);
+    narrow.alsoRead(line);
+    narrow.start({"--nodes"}, withRunDirectory());
+    ASSERT_EQ(narrow.waitForExit(), 0) << narrow.screenText();
+
+    std::vector<std::string> lines;
+    std::string said = narrow.output();
+    for (std::size_t at = 0, end; (end = said.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(said.substr(at, end - at));
+    ASSERT_GE(lines.size(), 3u) << Visible(said);
+    for (const std::string& printed : lines) EXPECT_LE(printed.size(), std::size_t(kNarrow)) << printed;
+    std::size_t column = lines[0].find("DIRECTORY");
+    ASSERT_NE(column, std::string::npos) << lines[0];
+    EXPECT_TRUE(Contains(lines[1], "Jane Caller")) << lines[1];
+    std::string pieces;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        ASSERT_GT(lines[i].size(), column) << lines[i];
+        if (i > 1) {
+            EXPECT_EQ(lines[i].substr(0, column), std::string(column, ' ')) << "not under its column: " << lines[i];
+        }
+        pieces += lines[i].substr(column, lines[i].find(' ', column) - column);
+    }
+    EXPECT_EQ(pieces, directory) << Visible(said);
+
+    ToolOptions toPipe;
+    toPipe.environment = withRunDirectory();
+    ToolRun piped = RunTool({"--nodes"}, door.directory().path(), toPipe);
+    EXPECT_EQ(piped.status, 0) << piped.errors;
+    EXPECT_TRUE(Contains(piped.output, "  Jane Caller  " + directory + "  0:00:")) << piped.output;
+    EXPECT_EQ(Count(piped.output, "\n"), 2) << piped.output;
 }
 
 TEST_F(AttachedCall, NodesWithoutACallSaysSo) {
