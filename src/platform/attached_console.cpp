@@ -198,6 +198,9 @@ void AttachedConsole::acceptWaiting() {
             continue;
         }
         connections_.push_back(std::move(connection));
+        // Its hello is often here already (--nodes says it as it connects): heard now, not at the
+        // next wake.
+        readFrom(*connections_.back());
     }
 }
 
@@ -415,8 +418,11 @@ void AttachedConsole::present(const TextScreen& screen) {
         if (!screenWaits_) changedAt_ = Clock::now();
         screenWaits_ = true;
     }
-    if (screenWaits_ && Clock::now() - changedAt_ < kScreenDelay) return;
+    // What the console typed is its echo, and the console waits for it: it goes at once. Only what
+    // the caller made waits its moment, for the caller's own echo to be on its way first.
+    if (screenWaits_ && !consoleTyped_ && Clock::now() - changedAt_ < kScreenDelay) return;
     screenWaits_ = false;
+    consoleTyped_ = false;
     for (const auto& connection : connections_)
         if (!connection->gone && connection->seesScreen()) flush(*connection);
     sweep();
@@ -440,6 +446,7 @@ std::optional<std::string> AttachedConsole::takeKey() {
     if (keys_.empty()) return std::nullopt;
     std::string key = std::move(keys_.front());
     keys_.pop_front();
+    consoleTyped_ = true;
     return key;
 }
 
@@ -456,6 +463,7 @@ std::optional<SpecialKey> AttachedConsole::takeTrappedKey() {
     if (trappedKeys_.empty()) return std::nullopt;
     SpecialKey key = trappedKeys_.front();
     trappedKeys_.pop_front();
+    consoleTyped_ = true;
     return key;
 }
 

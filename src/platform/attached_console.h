@@ -84,6 +84,7 @@ private:
     std::uint64_t serial_ = 0;  // 0 until the first screen
     std::string latestFrame_;   // the latest screen as a message, made when first needed
     bool screenWaits_ = false;   // a new screen waits for its moment (kScreenDelay)
+    bool consoleTyped_ = false;  // the door has taken a key of the console since the last screen went
     Clock::time_point changedAt_;  // when it first waited
 };
 

@@ -17,8 +17,10 @@ public:
     // Connects to the call listening at path. A socket that nobody listens on any more, left by a
     // door that was killed, is removed on the way: ENOENT as for a call that has ended. A socket
     // that a process of another user listens on is refused (EPERM) before anything is sent, root
-    // being another user too. Throws SystemError.
-    explicit CallLink(const std::string& path);
+    // being another user too. Throws SystemError. A link that only asks (Waiting::Never) sends
+    // only its hello, which a fresh socket always takes, and never waits to send.
+    enum class Waiting { ToSend, Never };
+    explicit CallLink(const std::string& path, Waiting waiting = Waiting::ToSend);
     ~CallLink();
     CallLink(const CallLink&) = delete;
     CallLink& operator=(const CallLink&) = delete;
@@ -31,6 +33,9 @@ public:
     // Reads what has come, waiting at most timeoutMs for the first of it (0: not at all); false
     // once the door has closed its end or spoken what is not this language.
     bool receive(int timeoutMs = 0);
+    // One read of what has come, without waiting: false once the door has closed its end (and
+    // said nothing more) or spoken what is not this language.
+    bool receiveOnce();
     std::optional<wire::Message> next() { return reader_.next(); }
     // The next message, waiting at most timeoutMs for it; nothing when none came or the door went.
     std::optional<wire::Message> await(int timeoutMs);
@@ -51,7 +56,8 @@ struct RunningCall {
     wire::CallStatus status;
 };
 
-// Every call in the run directory that answers within a moment, ordered by node and process;
+// Every call in the run directory that answers within a moment (all asked at once), ordered by
+// node and process;
 // sockets of doors that were killed are removed on the way. Calls that could not be asked are
 // told in `problems`, one line each.
 std::vector<RunningCall> FindRunningCalls(const std::string& runDirectory, std::vector<std::string>& problems);

@@ -76,8 +76,14 @@ std::vector<std::string> CallSocketsIn(const std::string& directory) {
         std::string name = entry->d_name;
         if (!ParseCallSocketFileName(name)) continue;
         std::string path = directory + "/" + name;
+        // The listing mostly says what the entry is; only a file system that does not is asked.
+        if (entry->d_type == DT_SOCK) {
+            paths.push_back(path);
+            continue;
+        }
         struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) paths.push_back(path);
+        if (entry->d_type == DT_UNKNOWN && ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+            paths.push_back(path);
     }
     ::closedir(listing);
     return paths;

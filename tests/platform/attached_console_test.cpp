@@ -130,6 +130,24 @@ TEST_F(AttachedConsoleTest, KeysComeAsTheDoorTrapsThem) {
     EXPECT_EQ(console.keyTimeoutMs(), -1);
 }
 
+// The console waits for the echo of what it typed: that screen goes at once, not a moment later.
+TEST_F(AttachedConsoleTest, TheEchoOfTheConsolesOwnKeyGoesAtOnce) {
+    auto link = connect(wire::Mode::Attach);
+    received(*link);
+    link->send(Type::Key, "a");
+    settle();
+    ASSERT_EQ(console.takeKey(), "a");
+    screen.print("a");
+    console.present(screen);
+    EXPECT_EQ(console.keyTimeoutMs(), -1) << "the echo waits";
+    EXPECT_EQ(types(received(*link)), std::vector<Type>{Type::Screen});
+
+    // What the caller made waits its moment, as before.
+    screen.print("b");
+    console.present(screen);
+    EXPECT_GE(console.keyTimeoutMs(), 1);
+}
+
 TEST_F(AttachedConsoleTest, KeysOfAConsoleThatDetachedAreGoneWithIt) {
     auto link = connect(wire::Mode::Attach);
     link->send(Type::Key, "a");
