@@ -1,13 +1,17 @@
 // What consoles attached from elsewhere cost a call: doors listening for one while nobody types,
-// a door and its attached console idle together, and the caller's echo with a console attached
-// beside the same door with none.
+// a door and its attached console idle together, the caller's echo with a console attached beside
+// the same door with none, the console's own echo beside the caller's, and --nodes among many calls
+// beside --nodes with one.
+#include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -182,7 +186,135 @@ void MeasureEchoWithConsole(Table& table) {
     if (console->wait(0) != -1) table.note("attached console: it ended during the echo measurement");
 }
 
+// Everything the terminal has been sent so far, without waiting.
+void ReadAllWaiting(int master) {
+    char buffer[4096];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || ::read(master, buffer, sizeof buffer) <= 0) return;
+    }
+}
+
+// A key typed at the console's terminal, until its terminal has been sent what `shows` looks for:
+// microseconds.
+double KeyToItsTerminal(int master, char key, const std::function<bool(const std::string&)>& shows) {
+    ReadAllWaiting(master);
+    std::string got;
+    auto start = Clock::now();
+    if (::write(master, &key, 1) != 1) throw BenchFailure("write to the console's terminal");
+    while (!shows(got)) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0) throw BenchFailure("the console's terminal showed no echo within 2 s");
+        char buffer[4096];
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) throw BenchFailure("the console's terminal closed");
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// The sysop types at the main menu's prompt on the attached console: a letter, drawn on its own
+// terminal, and the Backspace that rubs it out again. The letters are none that curses' codes for
+// the terminal end with, so that the letter in what the terminal is sent is the echo.
+double ConsoleKeystroke(RemoteCall& call, PtyChild& console, int i) {
+    static const std::string kLetters = "aefgijkopquvwxyz";
+    char letter = kLetters[static_cast<std::size_t>(i) % kLetters.size()];
+    std::this_thread::sleep_for(300us);
+    double us = KeyToItsTerminal(console.master(), letter,
+                                 [&](const std::string& got) { return got.find(letter) != std::string::npos; });
+    call.expect(std::string(1, letter), 2000);
+    std::this_thread::sleep_for(300us);
+    KeyToItsTerminal(console.master(), '\x7f', [](const std::string& got) { return !got.empty(); });
+    call.expect("\b \b", 2000);
+    return us;
+}
+
 }  // namespace
+
+void MeasureConsoleEcho(Table& table) {
+    ScratchRunDirectory run;
+    ScratchDirectory doors("console-echo");
+    RemoteCall call(doors.path(), 1);
+    EnterMainMenu(call);
+    auto console = AttachTo(call.pid(), run, doors.path(), "Enter Choice >>>");
+    call.drain(100);
+    console->drain(100);
+
+    // The caller's keys and the console's in turn, on the same door, so that both see the same machine.
+    std::vector<double> caller, sysop;
+    for (int i = 0; i < kKeystrokes; ++i) {
+        caller.push_back(Keystroke(call, nullptr, i));
+        ReadAllWaiting(console->master());
+        sysop.push_back(ConsoleKeystroke(call, *console, i));
+    }
+    double callerMedian = Percentile(caller, 50), sysopMedian = Percentile(sysop, 50);
+    double caller99 = Percentile(caller, 99), sysop99 = Percentile(sysop, 99);
+    table.add({"attached console's keystroke to its own echo: median", sysopMedian, callerMedian, 1.2 * callerMedian, "us"});
+    table.add({"attached console's keystroke to its own echo: 99th pct.", sysop99, caller99, 1.2 * caller99, "us"});
+    if (console->wait(0) != -1) table.note("attached console: it ended during the console's echo measurement");
+}
+
+namespace {
+
+// One run of --nodes, its output to a pipe that is read to its end: milliseconds, and the lines.
+double ListNodes(const ScratchRunDirectory& run, int& lines) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) throw BenchFailure("pipe for --nodes");
+    std::string directory = "NORVIKA_RUN_DIR=" + run.path();
+    auto start = Clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::putenv(directory.data());
+        ::execl(DOOR_EXECUTABLE, DOOR_EXECUTABLE, "--nodes", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(out[1]);
+    std::string listing;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) listing.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw BenchFailure("--nodes did not end with status 0");
+    lines = static_cast<int>(std::count(listing.begin(), listing.end(), '\n'));
+    return ms;
+}
+
+double MedianListing(const ScratchRunDirectory& run, int calls) {
+    constexpr int kRuns = 31;
+    std::vector<double> samples;
+    for (int i = 0; i < kRuns; ++i) {
+        int lines = 0;
+        samples.push_back(ListNodes(run, lines));
+        if (lines != calls + 1)
+            throw BenchFailure("--nodes listed " + std::to_string(lines - 1) + " calls of " + std::to_string(calls));
+    }
+    return Percentile(samples, 50);
+}
+
+}  // namespace
+
+void MeasureNodesListing(Table& table) {
+    ScratchRunDirectory run;
+    ScratchDirectory doors("nodes-listing");
+    std::vector<std::unique_ptr<RemoteCall>> calls;
+    calls.push_back(std::make_unique<RemoteCall>(doors.path(), 1));
+    calls.back()->expect(" to continue <--");
+    WaitUntilIdle({calls.back()->pid()});
+    double one = MedianListing(run, 1);
+    for (int node = 2; node <= kManyDoors; ++node) calls.push_back(std::make_unique<RemoteCall>(doors.path(), node));
+    std::vector<pid_t> pids;
+    for (auto& call : calls) {
+        if (call != calls.front()) call->expect(" to continue <--");
+        pids.push_back(call->pid());
+    }
+    WaitUntilIdle(pids);
+    double many = MedianListing(run, kManyDoors);
+    table.add({"--nodes with 64 idle calls, median", many, one, 2.0 * one, "ms"});
+}
 
 void MeasureAttachedConsoles(Table& table) {
     MeasureIdleListening(table);

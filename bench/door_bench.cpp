@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
     Run(table, "many nodes", bench::MeasureManyNodes);
     Run(table, "attached consoles", bench::MeasureAttachedConsoles);
     Run(table, "directory commands", bench::MeasureDirectoryCommands);
+    Run(table, "console echo", bench::MeasureConsoleEcho);
+    Run(table, "nodes listing", bench::MeasureNodesListing);
 
     std::printf("%s\n\n", bench::MachineDescription().c_str());
     table.print();

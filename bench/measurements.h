@@ -24,5 +24,9 @@ void MeasureManyNodes(Table& table);
 void MeasureDirectoryCommands(Table& table);
 // Doors listening for a console, a console attached and idle, the echo with a console attached.
 void MeasureAttachedConsoles(Table& table);
+// The attached console's keystroke to its own echo, beside the caller's keystroke on the same door.
+void MeasureConsoleEcho(Table& table);
+// --nodes among 64 idle calls, beside --nodes with one.
+void MeasureNodesListing(Table& table);
 
 }  // namespace bench

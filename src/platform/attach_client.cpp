@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/curses_console.h"
 #include "platform/interactive_shell.h"
 #include "platform/signals.h"
+#include "platform/terminal_text.h"
 #include "platform/text_screen.h"
 
 namespace platform {
@@ -31,6 +31,17 @@ bool HasForegroundTerminal() {
     return foreground;
 }
 
+// The key that runs the sysop's shell, Alt+D with or without Shift.
+bool IsShellKey(SpecialKey key) { return key == SpecialKey::Alt('d') || key == SpecialKey::Alt('D'); }
+
+// Where this terminal is attached and how it leaves, as the sysop sees it beside the door's screen.
+std::string Caption(const wire::CallStatus& call, wire::Mode mode) {
+    constexpr std::size_t kLongestName = 40;
+    std::string caller = Cp437ForTerminal(call.callerName.substr(0, kLongestName));
+    return "Norvika Door, node " + std::to_string(call.node) + ": " + caller +
+           (mode == wire::Mode::Watch ? " (watching)" : "") + ". Ctrl+] detaches";
+}
+
 // One attached terminal: the door's messages drawn and acted on, this terminal's keys sent.
 class Client {
 public:
@@ -39,6 +50,7 @@ public:
 
     Attachment run(Attachment welcome) {
         result_ = std::move(welcome);
+        console_->showCaption(Caption(result_.call, mode_));
         InstallSignalHandlers();
         while (!done_) turn();
         console_->restore();
@@ -79,7 +91,12 @@ private:
             if (mode_ == wire::Mode::Attach)
                 if (auto keys = wire::ParseKeyList(message.body)) console_->trapKeys(*keys);
             return;
-        case wire::Type::RunShell: return runShell();
+        case wire::Type::RunShell:
+            // Only the sysop's own Alt+D here starts a shell: a door that asks for one unbidden
+            // is not to be trusted with this terminal.
+            if (shellsAsked_ == 0) return end(Outcome::ShellNotAsked, "");
+            --shellsAsked_;
+            return runShell();
         case wire::Type::CallEnded: return end(Outcome::CallEnded, message.body);
         case wire::Type::Refused: return end(Outcome::Refused, message.body);
         case wire::Type::Status: return;
@@ -97,8 +114,9 @@ private:
 
     void sendKeys() {
         while (auto key = console_->takeTrappedKey()) {
-            if (mode_ == wire::Mode::Attach && !link_.send(wire::Type::TrappedKey, wire::SpecialKeyBody(*key)))
-                return end(Outcome::DoorGone, "");
+            if (mode_ != wire::Mode::Attach) continue;
+            if (!link_.send(wire::Type::TrappedKey, wire::SpecialKeyBody(*key))) return end(Outcome::DoorGone, "");
+            if (IsShellKey(*key)) ++shellsAsked_;
         }
         while (auto key = console_->takeKey()) {
             if (*key == std::string(1, kDetachKey)) return detach();
@@ -119,11 +137,9 @@ private:
     }
 
     // A door that closes a console's connection and goes on (still listening: a door that ends
-    // stops listening first) has let it go: it read too slowly.
-    bool DoorStillRuns() const {
-        auto pid = static_cast<pid_t>(result_.call.pid);
-        return pid > 0 && ::kill(pid, 0) == 0 && ::access(socketPath_.c_str(), F_OK) == 0;
-    }
+    // stops listening first, and one that was killed listens no more) has let it go: it read too
+    // slowly.
+    bool DoorStillRuns() const { return StillListens(socketPath_, static_cast<pid_t>(result_.call.pid)); }
 
     void detach() {
         link_.send(wire::Type::Detach);
@@ -143,6 +159,7 @@ private:
     TextScreen shown_;
     std::optional<std::uint32_t> bells_;
     Attachment result_;
+    int shellsAsked_ = 0;  // presses of Alt+D sent that the door has not yet answered with a shell
     bool done_ = false;
 };
 

@@ -19,6 +19,7 @@ struct Attachment {
         DoorGone,      // the door went without a word (killed), or spoke nonsense
         LetGo,         // the door, still running, closed the connection: this end took too long to read
         NoTerminal,    // this program has no terminal in the foreground to attach
+        ShellNotAsked, // the door asked for a shell that the sysop had not asked for here: let go
     };
     Outcome outcome = Outcome::DoorGone;
     std::string text;

@@ -24,9 +24,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Connections at once: the console, views, and those that only ask (--nodes).
-constexpr std::size_t kMostConnections = 16;
+// Views at once. The one console has a place of its own beside them, and connections that have
+// not yet said what they want (--nodes asking among them) have places of their own too: no number
+// of views keeps the sysop's console or a look at the call out.
+constexpr std::size_t kMostViews = 16;
 constexpr int kBacklog = 8;
+constexpr std::size_t kMostGreeting = kBacklog;
 // A terminal that has taken nothing for this long while the door had a screen for it is let go.
 constexpr auto kStallLimit = 3s;
 constexpr int kSocketRoom = 16 * 1024;
@@ -39,8 +42,6 @@ constexpr std::size_t kMostKeys = 256;
 constexpr std::size_t kMostTrappedKeys = 16;
 // A screen or two and the door's few words: a terminal that lets more pile up has stopped reading.
 constexpr std::size_t kLongestOutbox = 64 * 1024;
-
-enum class Role { Greeting, Console, Watcher, Leaving };
 
 // One short message, sent at once on a connection about to be closed: a fresh socket's buffer
 // has room for it.
@@ -171,16 +172,10 @@ void AttachedConsole::acceptWaiting() {
         // next one has made old already; it gets the latest when it has taken the last.
         int room = kSocketRoom;
         ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-        auto live = std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return !c->gone; });
-        if (static_cast<std::size_t>(live) >= kMostConnections) {
-            // One that has not said what it wants makes room; else the newcomer is turned away.
+        // The one that has waited longest without saying what it wants makes room for the newcomer.
+        if (count(Role::Greeting) >= kMostGreeting) {
             auto idle = std::find_if(connections_.begin(), connections_.end(),
                                      [](const auto& c) { return !c->gone && c->role == Role::Greeting; });
-            if (idle == connections_.end()) {
-                SayAtOnce(fd, wire::Type::Refused, "this call has as many views as it takes; try again later");
-                ::close(fd);
-                continue;
-            }
             drop(**idle);
         }
         auto connection = std::make_unique<Connection>();
@@ -195,6 +190,9 @@ void AttachedConsole::acceptWaiting() {
             continue;
         }
         connections_.push_back(std::move(connection));
+        // Its hello is often here already (--nodes says it as it connects): heard now, not at the
+        // next wake.
+        readFrom(*connections_.back());
     }
 }
 
@@ -255,6 +253,11 @@ void AttachedConsole::greet(Connection& connection, const std::string& body) {
         connection.role = Role::Console;
         break;
     case wire::Mode::Watch:
+        if (count(Role::Watcher) >= kMostViews) {
+            say(connection, wire::Type::Refused,
+                "this call has as many views as it takes (" + std::to_string(kMostViews) + " views); try again later");
+            return leave(connection);
+        }
         say(connection, wire::Type::Status, statusBody());
         connection.role = Role::Watcher;
         break;
@@ -370,6 +373,12 @@ void AttachedConsole::leave(Connection& connection) {
     flush(connection);
 }
 
+std::size_t AttachedConsole::count(Role role) const {
+    return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(), [role](const auto& c) {
+        return !c->gone && c->role == role;
+    }));
+}
+
 void AttachedConsole::sweep() {
     std::erase_if(connections_, [](const auto& connection) { return connection->gone; });
 }
@@ -401,8 +410,11 @@ void AttachedConsole::present(const TextScreen& screen) {
         if (!screenWaits_) changedAt_ = Clock::now();
         screenWaits_ = true;
     }
-    if (screenWaits_ && Clock::now() - changedAt_ < kScreenDelay) return;
+    // What the console typed is its echo, and the console waits for it: it goes at once. Only what
+    // the caller made waits its moment, for the caller's own echo to be on its way first.
+    if (screenWaits_ && !consoleTyped_ && Clock::now() - changedAt_ < kScreenDelay) return;
     screenWaits_ = false;
+    consoleTyped_ = false;
     for (const auto& connection : connections_)
         if (!connection->gone && connection->seesScreen()) flush(*connection);
     sweep();
@@ -426,6 +438,7 @@ std::optional<std::string> AttachedConsole::takeKey() {
     if (keys_.empty()) return std::nullopt;
     std::string key = std::move(keys_.front());
     keys_.pop_front();
+    consoleTyped_ = true;
     return key;
 }
 
@@ -442,6 +455,7 @@ std::optional<SpecialKey> AttachedConsole::takeTrappedKey() {
     if (trappedKeys_.empty()) return std::nullopt;
     SpecialKey key = trappedKeys_.front();
     trappedKeys_.pop_front();
+    consoleTyped_ = true;
     return key;
 }
 

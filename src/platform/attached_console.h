@@ -2,7 +2,7 @@
 // The sysop's console of a call that has no terminal of its own: the call listens on a socket in
 // the run directory, and a terminal that attaches there (norvika-door --attach) draws the door's
 // screen and gives its keys as the door's own terminal would; views (--watch) only draw it. One
-// console at a time, any number of views, only the door's own user or root. The door never waits
+// console at a time, up to 16 views beside it, only the door's own user or root. The door never waits
 // on them: a terminal that stops reading gets the latest screen when it reads again, or is let go.
 #include <chrono>
 #include <cstdint>
@@ -47,6 +47,7 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    enum class Role { Greeting, Console, Watcher, Leaving };
     struct Connection;
 
     void pump();
@@ -62,6 +63,7 @@ private:
     void drop(Connection& connection);
     void leave(Connection& connection);
     void sweep();
+    std::size_t count(Role role) const;
     void stopListening();
     bool anythingToSend() const;
     std::string statusBody() const;
@@ -82,6 +84,7 @@ private:
     std::uint64_t serial_ = 0;  // 0 until the first screen
     std::string latestFrame_;   // the latest screen as a message, made when first needed
     bool screenWaits_ = false;   // a new screen waits for its moment (kScreenDelay)
+    bool consoleTyped_ = false;  // the door has taken a key of the console since the last screen went
     Clock::time_point changedAt_;  // when it first waited
 };
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 #include "platform/run_directory.h"
 #include "platform/system_error.h"
@@ -26,7 +27,7 @@ constexpr int kAnswerPatienceMs = 2000;
 
 }  // namespace
 
-CallLink::CallLink(const std::string& path) {
+CallLink::CallLink(const std::string& path, Waiting waiting) {
     std::optional<sockaddr_un> address = UnixSocketAddress(path);
     if (!address) Fail("connect to the call at", path, ENAMETOOLONG);
     // Without waiting: a door that takes no connections (stopped, or stuck) must not hold this
@@ -44,17 +45,19 @@ CallLink::CallLink(const std::string& path) {
         }
         Fail("connect to the call at", path, error);
     }
+    // Before a byte is sent: whoever listens there must be a door of this user's, or it would
+    // see the sysop's keys and could ask this end to start a shell.
     ucred peer{};
     socklen_t size = sizeof peer;
-    uid_t me = ::geteuid();
     bool known = ::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
-    if (!known || (peer.uid != me && peer.uid != 0 && me != 0)) {
+    static const uid_t me = ::geteuid();
+    if (!known || peer.uid != me) {
         ::close(fd_);
         fd_ = -1;
-        // Whoever listens there is not a door of this user's: it would see the sysop's keys.
-        Fail("trust the program listening at", path, EPERM);
+        Fail("trust a program of another user listening at", path, EPERM);
     }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    listenerPid_ = peer.pid;
+    if (waiting == Waiting::ToSend) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 CallLink::~CallLink() {
@@ -91,6 +94,19 @@ bool CallLink::receive(int timeoutMs) {
     }
 }
 
+bool CallLink::receiveOnce() {
+    char buffer[8192];
+    for (;;) {
+        ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            reader_.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+            return !reader_.broken();
+        }
+        if (got < 0 && errno == EINTR) continue;
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !reader_.broken();
+    }
+}
+
 std::optional<wire::Message> CallLink::await(int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -103,31 +119,84 @@ std::optional<wire::Message> CallLink::await(int timeoutMs) {
     }
 }
 
+bool StillListens(const std::string& path, pid_t pid) {
+    std::optional<sockaddr_un> address = UnixSocketAddress(path);
+    if (!address || pid <= 0) return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    bool listens = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        listens = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid == pid &&
+                  peer.uid == ::geteuid();
+    } else {
+        // Its queue of connections full: someone listens, and only its door could listen there.
+        listens = errno == EAGAIN;
+    }
+    // Closed without a word: the door drops a connection that goes before saying what it wants.
+    ::close(fd);
+    return listens;
+}
+
+// Every call is asked at once and their answers taken as they come: a listing of many calls takes
+// about as long as the slowest answer, not as long as all of them one after the other.
 std::vector<RunningCall> FindRunningCalls(const std::string& runDirectory, std::vector<std::string>& problems) {
+    // Bounded, as the descriptors this program may hold are.
+    constexpr std::size_t kAskedAtOnce = 256;
+    struct Question {
+        std::string path;
+        std::unique_ptr<CallLink> link;
+    };
     std::vector<RunningCall> calls;
-    for (const std::string& path : CallSocketsIn(runDirectory)) {
-        try {
-            CallLink link(path);
-            if (!link.send(wire::Type::Hello, wire::HelloBody(wire::Mode::Query))) continue;
-            auto answer = link.await(kAnswerPatienceMs);
-            if (!answer) {
-                problems.push_back("the call at " + path + " did not answer");
-                continue;
+    std::vector<std::string> paths = CallSocketsIn(runDirectory);
+    for (std::size_t first = 0; first < paths.size(); first += kAskedAtOnce) {
+        std::vector<Question> waiting;
+        for (std::size_t i = first; i < std::min(paths.size(), first + kAskedAtOnce); ++i) {
+            try {
+                auto link = std::make_unique<CallLink>(paths[i], CallLink::Waiting::Never);
+                if (link->send(wire::Type::Hello, wire::HelloBody(wire::Mode::Query)))
+                    waiting.push_back({paths[i], std::move(link)});
+            } catch (const SystemError& error) {
+                // A call that ended while it was being asked is simply not there any more.
+                if (error.error != ENOENT) problems.push_back(error.what());
             }
-            if (answer->type == wire::Type::Refused) {
-                problems.push_back("the call at " + path + " refuses: " + answer->body);
-                continue;
-            }
-            auto status = answer->type == wire::Type::Status ? wire::ParseStatus(answer->body) : std::nullopt;
-            if (!status) {
-                problems.push_back("the call at " + path + " answered what this door does not understand");
-                continue;
-            }
-            calls.push_back({path, *status});
-        } catch (const SystemError& error) {
-            // A call that ended while it was being asked is simply not there any more.
-            if (error.error != ENOENT) problems.push_back(error.what());
         }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerPatienceMs);
+        while (!waiting.empty()) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
+            std::vector<pollfd> looks;
+            for (const Question& question : waiting) looks.push_back({question.link->descriptor(), POLLIN, 0});
+            if (::poll(looks.data(), looks.size(), static_cast<int>(left)) < 0 && errno != EINTR) break;
+            std::vector<Question> still;
+            for (std::size_t i = 0; i < waiting.size(); ++i) {
+                Question& question = waiting[i];
+                if (looks[i].revents == 0) {
+                    still.push_back(std::move(question));
+                    continue;
+                }
+                bool open = question.link->receiveOnce();
+                auto answer = question.link->next();
+                if (!answer) {
+                    if (open) still.push_back(std::move(question));
+                    else problems.push_back("the call at " + question.path + " did not answer");
+                    continue;
+                }
+                if (answer->type == wire::Type::Refused) {
+                    problems.push_back("the call at " + question.path + " refuses: " + answer->body);
+                    continue;
+                }
+                auto status = answer->type == wire::Type::Status ? wire::ParseStatus(answer->body) : std::nullopt;
+                if (!status) {
+                    problems.push_back("the call at " + question.path + " answered what this door does not understand");
+                    continue;
+                }
+                calls.push_back({question.path, *status});
+            }
+            waiting = std::move(still);
+        }
+        for (const Question& question : waiting) problems.push_back("the call at " + question.path + " did not answer");
     }
     std::sort(calls.begin(), calls.end(), [](const RunningCall& a, const RunningCall& b) {
         return a.status.node != b.status.node ? a.status.node < b.status.node : a.status.pid < b.status.pid;

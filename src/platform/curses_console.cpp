@@ -204,6 +204,42 @@ std::string SizeNotice(int height, int width) {
            std::to_string(width) + " x " + std::to_string(height);
 }
 
+// How this terminal's title is set: its terminfo's status line when it has one (tmux, rxvt),
+// else the title sequence of xterm, which the terminals that call themselves after it (and a few
+// others) take; nothing for any other terminal.
+struct TitleCodes {
+    std::string start;
+    std::string end;
+};
+TitleCodes TitleCodesOfTerminal() {
+    if (tigetflag("hs") > 0 && !Capability("tsl").empty()) return {Capability("tsl"), Capability("fsl")};
+    const char* type = std::getenv("TERM");
+    std::string_view name = type != nullptr ? type : "";
+    for (std::string_view family : {"xterm", "screen", "tmux", "rxvt", "alacritty", "foot", "kitty", "wezterm", "vte",
+                                    "gnome", "konsole", "putty", "st-"})
+        if (name.substr(0, family.size()) == family) return {"\x1b]2;", "\x07"};
+    return {};
+}
+
+// xterm keeps titles on a stack: the sysop's own title comes back when this console lets go.
+constexpr std::string_view kKeepTitle = "\x1b[22;0t";
+constexpr std::string_view kTitleBack = "\x1b[23;0t";
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide;
+    std::mbstate_t state{};
+    const char* at = text.data();
+    const char* end = at + text.size();
+    while (at < end) {
+        wchar_t character = 0;
+        std::size_t used = std::mbrtowc(&character, at, static_cast<std::size_t>(end - at), &state);
+        if (used == 0 || used > static_cast<std::size_t>(end - at)) break;
+        wide.push_back(character);
+        at += used;
+    }
+    return wide;
+}
+
 }  // namespace
 
 struct CursesConsole::Terminal {
@@ -234,6 +270,11 @@ struct CursesConsole::Terminal {
     int drawnColumns = 0;
     int cursorShown = -1;
     bool redrawAll = true;
+    std::string caption;
+    TitleCodes title;
+    bool titleShown = false;   // the caption is the terminal's title now
+    bool titleKept = false;    // the sysop's own title waits to come back
+    bool captionDrawn = false; // on the row under the frame
 
     void draw(const TextScreen& screen);
     void learnSize();
@@ -241,6 +282,9 @@ struct CursesConsole::Terminal {
     void drawCell(int row, int column, const Cell& cell);
     void drawSizeNotice();
     void placeCursor(const TextScreen& screen);
+    void showTitle();
+    void showCaption();
+    void takeCaptionAway();
     std::string belowFrame() const;
     std::string atDoorsCursor() const;
     void leaveAlternateScreen();
@@ -294,6 +338,7 @@ void CursesConsole::Terminal::draw(const TextScreen& screen) {
 // A terminal smaller than the screen shows the top left of it that fits, and its own last row says
 // what it lacks; a change of size draws everything anew.
 void CursesConsole::Terminal::paint(const TextScreen& screen) {
+    showTitle();
     if (redrawAll) clearok(curscr, TRUE);
     bool small = LINES < kScreenRows || COLS < kScreenColumns;
     int lastRow = std::min(kScreenRows, small ? LINES - 1 : LINES);
@@ -305,6 +350,7 @@ void CursesConsole::Terminal::paint(const TextScreen& screen) {
         }
     }
     if (small && redrawAll) drawSizeNotice();
+    showCaption();
     placeCursor(screen);
     wrefresh(stdscr);
 }
@@ -318,6 +364,40 @@ void CursesConsole::Terminal::drawSizeNotice() {
     }
     // Put without moving on, as the cells are, so that the terminal's last cell never scrolls it.
     mvwadd_wchnstr(stdscr, LINES - 1, 0, row.data(), COLS);
+}
+
+// Written straight to the terminal before curses draws anything of the frame (its output of the
+// last refresh is out already), so that the title comes first.
+void CursesConsole::Terminal::showTitle() {
+    if (caption.empty() || titleShown || title.start.empty()) return;
+    std::string codes = titleKept ? "" : std::string(kKeepTitle);
+    WriteAll(fd, codes + title.start + caption + title.end);
+    titleShown = true;
+    titleKept = true;
+}
+
+void CursesConsole::Terminal::showCaption() {
+    if (caption.empty() || (captionDrawn && !redrawAll)) return;
+    if (LINES > kScreenRows) {
+        std::wstring text = Wide(caption);
+        mvwaddnwstr(stdscr, kScreenRows, 0, text.c_str(), std::min(static_cast<int>(text.size()), COLS));
+        wclrtoeol(stdscr);
+    }
+    captionDrawn = true;
+}
+
+// Before the terminal is handed back: the row under the frame is left empty for what comes next,
+// and the title is the sysop's own again.
+void CursesConsole::Terminal::takeCaptionAway() {
+    if (captionDrawn && LINES > kScreenRows) {
+        wmove(stdscr, kScreenRows, 0);
+        wclrtobot(stdscr);
+        wrefresh(stdscr);
+    }
+    captionDrawn = false;
+    if (titleKept) WriteAll(fd, kTitleBack);
+    titleShown = false;
+    titleKept = false;
 }
 
 void CursesConsole::Terminal::placeCursor(const TextScreen& screen) {
@@ -424,11 +504,22 @@ void CursesConsole::attach() {
         def_prog_mode();
     }
     terminal->colours.choose();
+    terminal->caption = caption_;
+    terminal->title = TitleCodesOfTerminal();
     LearnTerminalKeys(terminal->decoder);
     terminal->decoder.trap(trapped_);
-    ArmTerminalRescue(fd, terminal->found, Capability("sgr0") + Capability("cnorm") + terminal->belowFrame());
+    std::string titleBack = terminal->caption.empty() || terminal->title.start.empty() ? "" : std::string(kTitleBack);
+    ArmTerminalRescue(fd, terminal->found, Capability("sgr0") + Capability("cnorm") + titleBack + terminal->belowFrame());
     terminal_ = std::move(terminal);
     state_ = State::Live;
+}
+
+void CursesConsole::showCaption(const std::string& caption) {
+    caption_ = caption;
+    if (!terminal_) return;
+    terminal_->caption = caption;
+    terminal_->titleShown = false;
+    terminal_->captionDrawn = false;
 }
 
 void CursesConsole::present(const TextScreen& screen) {
@@ -501,6 +592,7 @@ bool CursesConsole::trappedKeyWaiting() const {
 void CursesConsole::suspend() {
     if (state_ != State::Live) return;
     set_term(terminal_->screen);
+    terminal_->takeCaptionAway();
     def_prog_mode();
     endwin();
     ::tcsetattr(terminal_->fd, TCSANOW, &terminal_->found);
@@ -533,6 +625,7 @@ void CursesConsole::release(bool terminalAlive) {
     set_term(terminal_->screen);
     if (terminalAlive) {
         if (state_ == State::Live) {
+            terminal_->takeCaptionAway();
             endwin();
             WriteAll(terminal_->fd, terminal_->belowFrame());
         }

@@ -29,6 +29,11 @@ public:
     CursesConsole(const CursesConsole&) = delete;
     CursesConsole& operator=(const CursesConsole&) = delete;
 
+    // A line of this terminal's own that says where it is and how to leave, beside the door's
+    // 80 x 25 (which it never touches): the terminal's title while this console has it, and the row
+    // under the frame when the terminal has more than 25.
+    void showCaption(const std::string& caption);
+
     void present(const TextScreen& screen) override;
     std::optional<std::string> takeKey() override;
     void trapKeys(const std::vector<SpecialKey>& keys) override;
@@ -58,6 +63,7 @@ private:
     bool noTerminal_ = false;  // no controlling terminal to open
     std::string terminalType_;
     std::vector<SpecialKey> trapped_;  // kept for a terminal taken later
+    std::string caption_;
     std::unique_ptr<Terminal> terminal_;
 };
 

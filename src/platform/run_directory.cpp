@@ -21,14 +21,14 @@ std::string FromEnvironment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// Whether the directory is private to its owner, and the owner is one this process may use.
-void CheckPrivate(const std::string& path, bool rootMayUseAnyones) {
+// Whether the directory is private to its owner, and the owner is this process's user.
+void CheckPrivate(const std::string& path) {
     struct stat info {};
     // Not followed: a link in a shared directory such as /tmp may lead anywhere.
     if (::lstat(path.c_str(), &info) != 0) throw SystemError(SystemError::Step::Open, "use as the run directory", path, errno);
     if (!S_ISDIR(info.st_mode)) throw SystemError(SystemError::Step::Open, "use as the run directory", path, ENOTDIR);
     uid_t me = ::geteuid();
-    if (info.st_uid != me && !(rootMayUseAnyones && me == 0))
+    if (info.st_uid != me)
         throw SystemError(SystemError::Step::Open, "use a run directory of another user", path, EPERM);
     if ((info.st_mode & 077) != 0)
         throw SystemError(SystemError::Step::Open, "use a run directory that others may enter", path, EPERM);
@@ -47,10 +47,10 @@ std::string RunDirectoryPath() {
 void MakePrivateRunDirectory(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         throw SystemError(SystemError::Step::Open, "make the run directory", path, errno);
-    CheckPrivate(path, false);
+    CheckPrivate(path);
 }
 
-void CheckRunDirectory(const std::string& path) { CheckPrivate(path, true); }
+void CheckRunDirectory(const std::string& path) { CheckPrivate(path); }
 
 std::string CallSocketFileName(CallSocketName name) {
     return kSocketPrefix + std::to_string(name.node) + "-" + std::to_string(name.pid);
@@ -76,8 +76,14 @@ std::vector<std::string> CallSocketsIn(const std::string& directory) {
         std::string name = entry->d_name;
         if (!ParseCallSocketFileName(name)) continue;
         std::string path = directory + "/" + name;
+        // The listing mostly says what the entry is; only a file system that does not is asked.
+        if (entry->d_type == DT_SOCK) {
+            paths.push_back(path);
+            continue;
+        }
         struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) paths.push_back(path);
+        if (entry->d_type == DT_UNKNOWN && ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+            paths.push_back(path);
     }
     ::closedir(listing);
     return paths;

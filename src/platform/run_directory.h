@@ -15,8 +15,9 @@ std::string RunDirectoryPath();
 // others may enter or that is no directory (a symbolic link among them) is refused: SystemError.
 void MakePrivateRunDirectory(const std::string& path);
 
-// The same test for a client, which makes nothing: a missing directory is ENOENT. Root may use a
-// user's directory, to reach that user's calls.
+// The same test for a client, which makes nothing: a missing directory is ENOENT. Whoever owns a
+// directory decides who listens in it, so a client trusts only its own user's, root's client too:
+// another user's would be handed the sysop's keys.
 void CheckRunDirectory(const std::string& path);
 
 // A call's socket in the directory, by its name: node<node>-<process id>.

@@ -100,8 +100,11 @@ int Attach(const CommandArguments& arguments, platform::wire::Mode mode, const c
     case Attachment::Outcome::LetGo:
         Complain(name + " let this terminal go, as it took too long to read; the call goes on");
         return 1;
+    case Attachment::Outcome::ShellNotAsked:
+        Complain(name + " asked this terminal to run a shell that nobody asked for here; detached, no shell was run");
+        return 1;
     case Attachment::Outcome::DoorGone:
-        Complain("the door of " + name + " went away without saying how the call ended");
+        Complain("the call on " + name + " ended without a goodbye: its door went away without saying how");
         return 1;
     }
     return 1;

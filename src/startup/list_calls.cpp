@@ -1,5 +1,8 @@
-#include <cerrno>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,20 +36,74 @@ std::size_t Width(const std::string& text) {
     return width;
 }
 
-// Columns as wide as their widest entry; the last one is not padded.
-void PrintTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& rightAligned) {
+// The terminal's width when standard output is one; 0 (no limit) for a pipe or a file.
+std::size_t OutputWidth() {
+    if (!::isatty(STDOUT_FILENO)) return 0;
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+// A UTF-8 text in pieces of at most `width` characters, each cut after a '/' where one falls in
+// its second half, so that a path breaks between its folders.
+std::vector<std::string> Fold(const std::string& text, std::size_t width) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::size_t characters = 0;
+    std::size_t lastSlash = std::string::npos;  // in piece, after it
+    std::size_t charactersToSlash = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (starts && characters == width) {
+            if (lastSlash != std::string::npos && charactersToSlash * 2 >= width) {
+                pieces.push_back(piece.substr(0, lastSlash));
+                piece.erase(0, lastSlash);
+                characters -= charactersToSlash;
+            } else {
+                pieces.push_back(piece);
+                piece.clear();
+                characters = 0;
+            }
+            lastSlash = std::string::npos;
+        }
+        piece += text[i];
+        if (starts) ++characters;
+        if (text[i] == '/') {
+            lastSlash = piece.size();
+            charactersToSlash = characters;
+        }
+    }
+    pieces.push_back(piece);
+    return pieces;
+}
+
+// Columns as wide as their widest entry; the last one is not padded. On a terminal too narrow
+// for the rows, the folding column takes what is left of its width and goes on under itself.
+void PrintTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& rightAligned,
+                std::size_t folding, std::size_t width) {
+    constexpr std::size_t kGap = 2;
+    constexpr std::size_t kNarrowestFold = 16;
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows)
         for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+    std::size_t whole = kGap * (widths.size() - 1);
+    for (std::size_t w : widths) whole += w;
+    if (width > 0 && whole > width) widths[folding] = std::max(kNarrowestFold, widths[folding] - (whole - width));
     for (const auto& row : rows) {
+        std::vector<std::string> folded = Fold(row[folding], widths[folding]);
         std::string line;
         for (std::size_t c = 0; c < row.size(); ++c) {
-            std::string padding(widths[c] - Width(row[c]), ' ');
+            const std::string& cell = c == folding ? folded.front() : row[c];
+            std::string padding(widths[c] > Width(cell) ? widths[c] - Width(cell) : 0, ' ');
             bool last = c + 1 == row.size();
-            line += rightAligned[c] ? padding + row[c] : row[c] + (last ? "" : padding);
-            if (!last) line += "  ";
+            line += rightAligned[c] ? padding + cell : cell + (last ? "" : padding);
+            if (!last) line += std::string(kGap, ' ');
         }
         std::printf("%s\n", line.c_str());
+        std::size_t indent = 0;
+        for (std::size_t c = 0; c < folding; ++c) indent += widths[c] + kGap;
+        for (std::size_t piece = 1; piece < folded.size(); ++piece)
+            std::printf("%s%s\n", std::string(indent, ' ').c_str(), folded[piece].c_str());
     }
 }
 
@@ -82,7 +139,8 @@ int ListCalls(const CommandArguments& arguments) {
         rows.push_back({std::to_string(s.node), std::to_string(s.pid), platform::Cp437ForTerminal(s.callerName),
                         platform::PrintableForTerminal(s.directory), Duration(s.secondsOn), ConsoleState(s)});
     }
-    PrintTable(rows, {true, true, false, false, true, false});
+    constexpr std::size_t kDirectoryColumn = 3;
+    PrintTable(rows, {true, true, false, false, true, false}, kDirectoryColumn, OutputWidth());
     return 0;
 }
 

@@ -21,6 +21,8 @@
 #include "e2e/caller_title_screen.h"
 #include "e2e/console_socket_client.h"
 #include "e2e/door_copy.h"
+#include "e2e/door_tool.h"
+#include "e2e/fake_door.h"
 #include "e2e/pty_terminal.h"
 #include "e2e/stdio_door.h"
 #include "e2e/sysop_steps.h"
@@ -153,6 +155,44 @@ TEST_F(AttachedCall, AttachNamesTheCallByNodeOrProcess) {
     EXPECT_GT(RowShowing(sysop, "Displaying user statistics for Ann Other"), 0) << sysop.screenText();
 }
 
+// On a terminal narrower than the rows the directory goes on under itself; to a pipe each call is
+// one line, whatever its length.
+TEST_F(AttachedCall, NodesFitsTheTerminalFoldingTheDirectory) {
+    startCall();
+    const std::string directory = door.directory().path().string();
+    constexpr int kNarrow = 64;
+    PtyTerminal narrow(25, kNarrow);
+    narrow.alsoRead(line);
+    narrow.start({"--nodes"}, withRunDirectory());
+    ASSERT_EQ(narrow.waitForExit(), 0) << narrow.screenText();
+
+    std::vector<std::string> lines;
+    std::string said = narrow.output();
+    for (std::size_t at = 0, end; (end = said.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(said.substr(at, end - at));
+    ASSERT_GE(lines.size(), 3u) << Visible(said);
+    for (const std::string& printed : lines) EXPECT_LE(printed.size(), std::size_t(kNarrow)) << printed;
+    std::size_t column = lines[0].find("DIRECTORY");
+    ASSERT_NE(column, std::string::npos) << lines[0];
+    EXPECT_TRUE(Contains(lines[1], "Jane Caller")) << lines[1];
+    std::string pieces;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        ASSERT_GT(lines[i].size(), column) << lines[i];
+        if (i > 1) {
+            EXPECT_EQ(lines[i].substr(0, column), std::string(column, ' ')) << "not under its column: " << lines[i];
+        }
+        pieces += lines[i].substr(column, lines[i].find(' ', column) - column);
+    }
+    EXPECT_EQ(pieces, directory) << Visible(said);
+
+    ToolOptions toPipe;
+    toPipe.environment = withRunDirectory();
+    ToolRun piped = RunTool({"--nodes"}, door.directory().path(), toPipe);
+    EXPECT_EQ(piped.status, 0) << piped.errors;
+    EXPECT_TRUE(Contains(piped.output, "  Jane Caller  " + directory + "  0:00:")) << piped.output;
+    EXPECT_EQ(Count(piped.output, "\n"), 2) << piped.output;
+}
+
 TEST_F(AttachedCall, NodesWithoutACallSaysSo) {
     EXPECT_TRUE(Contains(listCalls(), "No call is running that you may attach to."));
 }
@@ -251,6 +291,47 @@ TEST_F(AttachedCall, AltDRunsTheShellOnTheAttachedTerminalAndExitComesBack) {
     EXPECT_TRUE(waitForCaller("Sysop has returned from DOS, You may now continue...")) << failure();
     line.send("\r");
     EXPECT_TRUE(sysop.waitForText(kMainMenuPrompt)) << sysop.screenText();
+}
+
+// The terminal's title, and the row under the frame of a taller terminal, say where it is attached
+// and how to leave; the door's 25 rows are as they are, and both go when the client lets go.
+TEST_F(AttachedCall, TheTerminalSaysWhichCallItShowsAndHowToLeave) {
+    startCall();
+    struct Case {
+        std::string command;
+        std::string caption;
+    } cases[] = {
+        {"--attach", "Norvika Door, node 3: Jane Caller. Ctrl+] detaches"},
+        {"--watch", "Norvika Door, node 3: Jane Caller (watching). Ctrl+] detaches"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> doorsRows;
+        for (int rows : {25, 30}) {
+            // One at a time: a second console would be refused.
+            PtyTerminal terminal(rows, 80);
+            attach(terminal, c.command);
+            ASSERT_TRUE(WaitForTitlePrompt(terminal)) << c.command;
+            EXPECT_TRUE(Contains(terminal.output(), "\x1b]2;" + c.caption + "\x07")) << Visible(terminal.output());
+            if (rows == 25) {
+                for (int row = 1; row <= 25; ++row) doorsRows.push_back(terminal.row(row));
+            } else {
+                EXPECT_TRUE(terminal.waitFor([&] { return terminal.rowTrimmed(26) == c.caption; }))
+                    << c.command << ": " << terminal.rowTrimmed(26);
+                for (int row = 1; row <= 25; ++row)
+                    EXPECT_EQ(terminal.row(row), doorsRows[row - 1]) << c.command << " row " << row;
+                for (int row = 27; row <= 30; ++row) EXPECT_EQ(terminal.rowTrimmed(row), "") << c.command << " row " << row;
+            }
+            terminal.send(kDetach);
+            EXPECT_EQ(terminal.waitForExit(), 0) << c.command;
+            // The sysop's own title back from xterm's stack of titles, and the row under the frame free.
+            std::string said = terminal.output();
+            EXPECT_NE(said.rfind("\x1b[23;0t"), std::string::npos) << Visible(said);
+            EXPECT_GT(said.rfind("\x1b[23;0t"), said.rfind("\x1b]2;")) << Visible(said);
+            if (rows > 25) {
+                EXPECT_FALSE(Contains(terminal.row(26), "Ctrl+]")) << terminal.row(26);
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -431,6 +512,23 @@ INSTANTIATE_TEST_SUITE_P(
                     DoorEnding{"Abort", [](CallerLine&, StdioDoor& door) { door.signal(SIGABRT); }}),
     [](const testing::TestParamInfo<DoorEnding>& info) { return info.param.name; });
 
+// Killed outright, and not yet reaped by its host: the process is still there (a zombie) and so is
+// its socket, but nobody listens on it any more.
+TEST_F(AttachedCall, ADoorKilledOutrightEndsTheAttachmentWithoutAGoodbye) {
+    startCall();
+    PtyTerminal sysop;
+    attach(sysop);
+    ASSERT_TRUE(WaitForTitlePrompt(sysop));
+    door.signal(SIGKILL);
+    EXPECT_EQ(sysop.waitForExit(), 1) << sysop.screenText();
+    EXPECT_EQ(kill(door.pid(), 0), 0) << "the door was reaped before the client had looked";
+    EXPECT_TRUE(fs::exists(socketPath()));
+    EXPECT_TRUE(Contains(sysop.output(), "the call on node 3 (process " + std::to_string(door.pid()) +
+                                             ") ended without a goodbye"))
+        << Visible(sysop.output());
+    EXPECT_FALSE(Contains(sysop.output(), "the call goes on")) << Visible(sysop.output());
+}
+
 TEST_F(AttachedCall, TheSocketOfAKilledDoorIsCleanedByTheNextClient) {
     startCall();
     door.signal(SIGKILL);
@@ -476,13 +574,13 @@ INSTANTIATE_TEST_SUITE_P(
     AttachedCall, RefusedRunDirectory,
     testing::Values(RunDirectoryCase{"OthersMayEnter", [](const std::string& path) { chmod(path.c_str(), 0755); }, 1,
                                      "use a run directory that others may enter"},
-                    // Root's --nodes may look into a user's directory: there is nothing to find.
+                    // Root's --nodes trusts no directory of another user's either.
                     RunDirectoryCase{"AnotherUsers",
                                      [](const std::string& path) {
                                          chmod(path.c_str(), 0700);
                                          if (chown(path.c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown";
                                      },
-                                     0, "No call is running"}),
+                                     1, "use a run directory of another user"}),
     [](const testing::TestParamInfo<RunDirectoryCase>& info) { return info.param.name; });
 
 TEST_F(AttachedCall, AClientOfAnotherUserIsRefused) {
@@ -512,6 +610,102 @@ TEST_F(AttachedCall, AClientOfAnotherUserIsRefused) {
     }
     line.send("\r");
     EXPECT_TRUE(waitForCaller(kMainMenuPrompt)) << failure();
+}
+
+// What a door that is no door of the sysop's says first: the call, its screen, and at once a
+// shell that nobody asked for.
+std::string UnbiddenShell(pid_t pid) {
+    return DoorFrame(kStatus, StatusOfCall(pid, "Fake Caller")) + DoorFrame(kScreen, ScreenShowing("A fake call")) +
+           DoorFrame(kRunShell, "");
+}
+
+// A shell that leaves a mark when it runs.
+std::string MarkingShell(const TemporaryDirectory& where) {
+    std::string shell = (where.path() / "marking-shell").string();
+    where.write("marking-shell", "#!/bin/sh\ntouch " + (where.path() / "shell-ran").string() + "\n");
+    chmod(shell.c_str(), 0755);
+    return shell;
+}
+
+struct StrangerSetUp {
+    std::string name;
+    bool theirRunDirectory;  // else the run directory is root's and only the listener theirs
+};
+
+void PrintTo(const StrangerSetUp& c, std::ostream* out) { *out << c.name; }
+
+class RootsClientBesideAStranger : public AttachedCall, public testing::WithParamInterface<StrangerSetUp> {};
+
+// Another user got to make root's run directory first (a fresh /tmp), or listens in it: root's
+// client sends them nothing, lists nothing and runs no shell.
+TEST_P(RootsClientBesideAStranger, TrustsNeitherTheirRunDirectoryNorTheirListener) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user needs a test run as root";
+    chmod(scratch.path().c_str(), 0711);
+    fs::path shared = scratch.path() / "tmp";
+    fs::create_directory(shared);
+    chmod(shared.c_str(), 01777);
+    std::string directory = (shared / "norvika-door-0").string();
+    if (!GetParam().theirRunDirectory) {
+        // Root's own, open only while the stranger binds in it.
+        fs::create_directory(directory);
+        chmod(directory.c_str(), 0777);
+    }
+    FakeDoor stranger({directory, kNobody, UnbiddenShell(1)});
+    ASSERT_TRUE(stranger.listening());
+    chmod(directory.c_str(), 0700);
+    struct stat info {};
+    ASSERT_EQ(stat(directory.c_str(), &info), 0);
+    ASSERT_EQ(info.st_uid, GetParam().theirRunDirectory ? kNobody : 0u);
+
+    PtyTerminal lister;
+    lister.alsoRead(stranger);
+    lister.start({"--nodes"}, {{"NORVIKA_RUN_DIR", directory}});
+    std::optional<int> listed = lister.waitForExit();
+    EXPECT_FALSE(Contains(lister.output(), "Fake Caller")) << Visible(lister.output());
+
+    TemporaryDirectory tools;
+    PtyTerminal sysop;
+    sysop.alsoRead(stranger);
+    sysop.start({"--attach"}, {{"NORVIKA_RUN_DIR", directory}, {"SHELL", MarkingShell(tools)}});
+    EXPECT_EQ(sysop.waitForExit(), 1) << sysop.screenText();
+    WaitUntil({&stranger}, [] { return false; }, 200ms);
+    EXPECT_FALSE(tools.exists("shell-ran"));
+    EXPECT_EQ(stranger.heard(), "") << "root's client spoke to another user's program";
+    if (GetParam().theirRunDirectory) {
+        EXPECT_EQ(listed, 1);
+        EXPECT_EQ(stranger.connections(), 0);
+        for (const std::string& said : {lister.output(), sysop.output()})
+            EXPECT_TRUE(Contains(said, "use a run directory of another user " + directory)) << Visible(said);
+    } else {
+        EXPECT_EQ(listed, 0);
+        for (const std::string& said : {lister.output(), sysop.output()})
+            EXPECT_TRUE(Contains(said, "trust a program of another user listening at " + stranger.socketPath()))
+                << Visible(said);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AttachedCall, RootsClientBesideAStranger,
+                         testing::Values(StrangerSetUp{"TheirRunDirectory", true},
+                                         StrangerSetUp{"TheirListenerInRootsRunDirectory", false}),
+                         [](const testing::TestParamInfo<StrangerSetUp>& info) { return info.param.name; });
+
+// A shell runs only after the sysop pressed Alt+D at this terminal; asked for out of turn it ends
+// the attachment, and a view never runs one.
+TEST_F(AttachedCall, AShellThatTheSysopDidNotAskForIsNeverRun) {
+    fs::create_directory(runDirectory);
+    chmod(runDirectory.c_str(), 0700);
+    FakeDoor door({runDirectory, std::nullopt, UnbiddenShell(getpid())});
+    ASSERT_TRUE(door.listening());
+    TemporaryDirectory tools;
+    for (const std::string command : {"--attach", "--watch"}) {
+        PtyTerminal sysop;
+        sysop.alsoRead(door);
+        sysop.start({command}, withRunDirectory({{"SHELL", MarkingShell(tools)}}));
+        EXPECT_EQ(sysop.waitForExit(), 1) << command << "\n" << sysop.screenText();
+        EXPECT_TRUE(Contains(sysop.output(), "asked this terminal to run a shell that nobody asked for"))
+            << command << ": " << Visible(sysop.output());
+        EXPECT_FALSE(tools.exists("shell-ran")) << command;
+    }
 }
 
 TEST_F(AttachedCall, ThePasswordNeverGoesOverTheSocket) {

@@ -87,7 +87,8 @@ int VirtualScreen::SetProperty(VTermProp property, VTermValue* value, void* self
     return 1;
 }
 
-PtyTerminal::PtyTerminal() = default;
+PtyTerminal::PtyTerminal(int rows, int columns)
+    : rows_(rows), columns_(columns), liveScreen_(&PtyTerminal::Reply, this, rows, columns) {}
 
 PtyTerminal::~PtyTerminal() {
     process_.stop();
@@ -208,7 +209,7 @@ std::string PtyTerminal::rowTrimmed(int row) const { return TrimRight(this->row(
 
 std::string PtyTerminal::screenText() const {
     std::string text;
-    for (int r = 1; r <= rows_; ++r) text += rowTrimmed(r) + "\n";
+    for (int r = 1; r <= std::min(kRows, rows_); ++r) text += rowTrimmed(r) + "\n";
     return text;
 }
 

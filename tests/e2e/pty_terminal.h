@@ -59,7 +59,8 @@ private:
 // after which the door ends is therefore read once waitForExit() has seen it end.
 class PtyTerminal final : public Endpoint {
 public:
-    PtyTerminal();
+    // 80 x 25 unless told.
+    explicit PtyTerminal(int rows = kRows, int columns = kColumns);
     ~PtyTerminal() override;
     PtyTerminal(const PtyTerminal&) = delete;
     PtyTerminal& operator=(const PtyTerminal&) = delete;
@@ -104,7 +105,8 @@ public:
     // A row's cells as UTF-8, a blank for an empty cell.
     std::string row(int row) const;
     std::string rowTrimmed(int row) const;
-    // Every row, trimmed, one to a line: for searching and for failure messages.
+    // Every row, trimmed, one to a line: for searching and for failure messages (the first 25
+    // of a taller terminal).
     std::string screenText() const;
     // One cell's character as UTF-8.
     std::string character(int row, int column) const;
@@ -124,15 +126,15 @@ private:
     void keepLeftScreen();
     static void Reply(const char* bytes, std::size_t length, void* self);
 
+    int rows_;
+    int columns_;
     TemporaryDirectory directory_;
     DoorProcess process_;
     std::vector<Endpoint*> others_;
     int master_ = -1;
-    int rows_ = kRows;
-    int columns_ = kColumns;
     termios foundModes_{};
     termios leftModes_{};
-    VirtualScreen liveScreen_{&PtyTerminal::Reply, this};
+    VirtualScreen liveScreen_;
     std::unique_ptr<VirtualScreen> leftScreen_;
     std::string output_;
 };

@@ -130,6 +130,24 @@ TEST_F(AttachedConsoleTest, KeysComeAsTheDoorTrapsThem) {
     EXPECT_EQ(console.keyTimeoutMs(), -1);
 }
 
+// The console waits for the echo of what it typed: that screen goes at once, not a moment later.
+TEST_F(AttachedConsoleTest, TheEchoOfTheConsolesOwnKeyGoesAtOnce) {
+    auto link = connect(wire::Mode::Attach);
+    received(*link);
+    link->send(Type::Key, "a");
+    settle();
+    ASSERT_EQ(console.takeKey(), "a");
+    screen.print("a");
+    console.present(screen);
+    EXPECT_EQ(console.keyTimeoutMs(), -1) << "the echo waits";
+    EXPECT_EQ(types(received(*link)), std::vector<Type>{Type::Screen});
+
+    // What the caller made waits its moment, as before.
+    screen.print("b");
+    console.present(screen);
+    EXPECT_GE(console.keyTimeoutMs(), 1);
+}
+
 TEST_F(AttachedConsoleTest, KeysOfAConsoleThatDetachedAreGoneWithIt) {
     auto link = connect(wire::Mode::Attach);
     link->send(Type::Key, "a");
@@ -153,6 +171,29 @@ TEST_F(AttachedConsoleTest, OneConsoleAtATimeAndViewsBesideIt) {
     settle();
     auto third = connect(wire::Mode::Attach);
     EXPECT_EQ(types(received(*third)).front(), Type::Status);
+}
+
+// Views are many but never so many that the sysop's console, or a look from --nodes, finds no room.
+TEST_F(AttachedConsoleTest, SixteenViewsLeaveRoomForTheConsoleAndForAQuery) {
+    std::vector<std::unique_ptr<CallLink>> views;
+    for (int i = 0; i < 16; ++i) {
+        views.push_back(connect(wire::Mode::Watch));
+        ASSERT_EQ(types(received(*views.back())), (std::vector<Type>{Type::Status, Type::Screen})) << "view " << i + 1;
+    }
+    auto oneTooMany = connect(wire::Mode::Watch);
+    auto refusal = received(*oneTooMany);
+    ASSERT_EQ(types(refusal), std::vector<Type>{Type::Refused});
+    EXPECT_NE(refusal[0].body.find("16 views"), std::string::npos) << refusal[0].body;
+
+    auto sysop = connect(wire::Mode::Attach);
+    EXPECT_EQ(types(received(*sysop)), (std::vector<Type>{Type::Status, Type::Traps, Type::Screen}));
+    auto query = connect(wire::Mode::Query);
+    auto answer = received(*query);
+    ASSERT_EQ(types(answer), std::vector<Type>{Type::Status});
+    auto status = wire::ParseStatus(answer[0].body);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->consoleAttached);
+    EXPECT_EQ(status->watchers, 16);
 }
 
 TEST_F(AttachedConsoleTest, OnlyAChangedScreenIsSentAndNothingWakesTheDoorMeanwhile) {

@@ -124,13 +124,19 @@ TEST_F(RunDirectoryTest, ALinkOrAFileIsRefused) {
     EXPECT_EQ(refusal(file), ENOTDIR);
 }
 
-TEST_F(RunDirectoryTest, AnotherUsersIsRefusedToTheDoorButRootMayLookIn) {
+// Root among them: whoever owns the directory decides who listens in it.
+TEST_F(RunDirectoryTest, AnotherUsersIsRefusedToTheDoorAndToTheClient) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give a directory away";
     std::string path = (scratch / "theirs").string();
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     EXPECT_EQ(refusal(path), EPERM);
-    EXPECT_NO_THROW(CheckRunDirectory(path));
+    try {
+        CheckRunDirectory(path);
+        FAIL() << "root's client trusted another user's run directory";
+    } catch (const SystemError& error) {
+        EXPECT_EQ(error.error, EPERM);
+    }
 }
 
 TEST_F(RunDirectoryTest, MissingForAClientIsNoSuchFile) {
