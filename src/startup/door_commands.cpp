@@ -85,18 +85,18 @@ const std::vector<HelpLine>& CommandHelp() {
     // command names the command's options in brackets, and no description starts with "--".
     static const std::vector<HelpLine> lines = {
         {"--help", "print this help and exit (also -h)"},
-        {"--version", "print the version and the licence and exit (also -V)"},
-        {"--test CONFIG", "check a host's set-up as a call reads it; touches nothing"},
-        {"--list [--json] [--dir DIR]", "the entries and the free places, as a table or JSON"},
+        {"--version", "print the version and licence, exit (also -V)"},
+        {"--test CONFIG", "check a host's set-up as a call would read it"},
+        {"--list [--json] [--dir DIR]", "the entries and the free places (or as JSON)"},
         {"--add [--dir DIR]", "add an entry, asking for each field"},
         {"--edit N [--dir DIR]", "change entry N, asking for each field"},
-        {"--remove N|N-M... [--yes] [--dir DIR]", "remove entries by number and range, such as 3 5-9"},
-        {"--import FILE|- [--dir DIR]", "append the entries of another board's file that are new here"},
+        {"--remove N|N-M... [--yes] [--dir DIR]", "remove entries by number or range: 3 5-9"},
+        {"--import FILE|- [--dir DIR]", "append another board's entries not here yet"},
         {"--export [CONFIG] [--html FILE] [--dir DIR]", "write both bulletins now, as a call's Q does"},
-        {"--check [--repair [--keep N]] [--dir DIR]", "is NORVIKA.DAT sound? repair a torn tail, keep N records"},
+        {"--check [--repair [--keep N]] [--dir DIR]", "is NORVIKA.DAT sound? cut a torn tail, keep N"},
         {"--nodes", "list the running calls a console may attach to"},
         {"--attach [NODE]", "make this terminal a running call's console"},
-        {"--watch [NODE]", "show a running call's screen here, without its keys"},
+        {"--watch [NODE]", "show a running call's screen here, no keys"},
     };
     return lines;
 }
@@ -109,18 +109,18 @@ std::string HelpText() {
         "Norvika Door, a directory of bulletin boards for the callers of a BBS.\n"
         "\n";
     AppendColumns(text, "LOCAL", "a call at the console, nobody on the line");
-    AppendColumns(text, "CONFIGURATION-FILE", "a call from the BBS host, as its 8-line file names it");
-    AppendColumns(text, "", "(a name that starts with - is given as ./-name)");
+    AppendColumns(text, "CONFIGURATION-FILE", "a call from the BBS host: its 8-line file");
+    AppendColumns(text, "", "(a name starting with - is given as ./-name)");
     text += "\nCommands (DIR: the folder of NORVIKA.DAT, else the current one):\n";
     for (const HelpLine& line : CommandHelp()) AppendColumns(text, line.use, line.does);
     text += "\nEnvironment:\n";
     AppendColumns(text, "NORVIKA_COM1, NORVIKA_COM2", "the devices of COM1 and COM2, or stdio");
     AppendColumns(text, "", "(default /dev/ttyS0 and /dev/ttyS1)");
-    AppendColumns(text, "NORVIKA_CALLER_CHARSET", "the caller's character set: unset (code page 437),");
-    AppendColumns(text, "", "utf-8, or auto (ask the caller's terminal)");
-    AppendColumns(text, "NORVIKA_CONSOLE", "none: no console on this terminal; one may attach");
+    AppendColumns(text, "NORVIKA_CALLER_CHARSET", "the caller's character set: unset for code");
+    AppendColumns(text, "", "page 437, utf-8, or auto (ask the terminal)");
+    AppendColumns(text, "NORVIKA_CONSOLE", "none: no console here; one may attach later");
     AppendColumns(text, "NORVIKA_RUN_DIR", "the folder of the calls' console sockets");
-    AppendColumns(text, "", "(else $XDG_RUNTIME_DIR/norvika-door, else /tmp)");
+    AppendColumns(text, "", "(else $XDG_RUNTIME_DIR/norvika-door)");
     text += "\nSee norvika-door(1) for the files, the exit statuses and the error numbers.\n";
     return text;
 }

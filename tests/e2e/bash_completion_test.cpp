@@ -61,7 +61,7 @@ TEST(BashCompletion, OffersWhatTheDoorTakesAtEachWord) {
         {{door, "node"}, "node1.cfg nodes-door"},
         {{door, "--list", ""}, "--json --dir"},
         {{door, "--list", "--j"}, "--json"},
-        {{door, "--check", "--"}, "--repair --dir"},
+        {{door, "--check", "--"}, "--repair --keep --dir"},
         {{door, "--remove", ""}, "1 2 3"},
         {{door, "--remove", "2", "--"}, "--yes --dir"},
         {{door, "--remove", "--dir", folder.path().string(), ""}, "1 2 3"},
