@@ -109,7 +109,11 @@ std::optional<Failure> Attempt(Steps steps) {
     try {
         steps();
     } catch (const core::RunTimeError& error) {
-        return Failure{error.number, error.what()};
+        // A failure the door numbered itself names only the file: the system's reason goes after it.
+        std::string text = error.what();
+        std::string reason = error.systemError != 0 ? std::strerror(error.systemError) : "";
+        if (!reason.empty() && !text.ends_with(reason)) text += ": " + reason;
+        return Failure{error.number, text};
     } catch (const platform::SystemError& error) {
         return Failure{core::FailureNumberFor(error), error.what()};
     }
@@ -217,8 +221,10 @@ void CheckDirectoryFile(Report& report) {
             auto file = directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--test"), true);
             if (file) entries = directory::CountEntries(*file);
         })) {
-        report.failed(check, WithNumber(*failure) + " in " + DirectoryFileWhere(),
-                      "the host's user reads and writes NORVIKA.DAT: chown or chmod u+rw it");
+        report.failed(check, WithNumber(*failure),
+                      failure->number == core::kPathFileAccessError
+                          ? "NORVIKA.DAT in the door's folder must be a plain file"
+                          : "the host's user reads and writes NORVIKA.DAT: chown or chmod u+rw it");
         return;
     }
     if (entries) {
@@ -226,11 +232,11 @@ void CheckDirectoryFile(Report& report) {
         return;
     }
     if (auto problem = FolderProblem(".")) {
-        report.failed(check, "not there, and the first add cannot make it: " + problem->text,
+        report.failed(check, "not there, and a call cannot make it: " + problem->text,
                       "let the host's user write in the door's folder, or make NORVIKA.DAT as that user");
         return;
     }
-    report.passed(check, "not there yet; the first add makes it in " + DirectoryFileWhere());
+    report.passed(check, "not there yet: a call makes it as " + DirectoryFileWhere());
 }
 
 // The number a call's Q ends with when the bulletin's folder fails so: a missing folder is a path
