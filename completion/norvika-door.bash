@@ -77,7 +77,7 @@ _norvika_door() {
         case $command in
         --attach | --watch) COMPREPLY=($(compgen -W "$(_norvika_door_nodes "$door")" -- "$cur")); return ;;
         --remove) COMPREPLY=($(compgen -W "$(_norvika_door_entries "$door" "$folder")" -- "$cur")); return ;;
-        --export)
+        --export | --test)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -W "LOCAL" -- "$cur") $(compgen -f -- "$cur"))
             return

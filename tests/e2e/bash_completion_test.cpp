@@ -67,6 +67,8 @@ TEST(BashCompletion, OffersWhatTheDoorTakesAtEachWord) {
         {{door, "--remove", "--dir", folder.path().string(), ""}, "1 2 3"},
         {{door, "--list", "--dir", "do"}, "doors"},
         {{door, "--export", "node"}, "node1.cfg nodes-door"},
+        {{door, "--test", "node"}, "node1.cfg nodes-door"},
+        {{door, "--te"}, "--test"},
         {{nodesDoor, "--attach", ""}, "1 12"},
         {{nodesDoor, "--watch", "1"}, "1 12"},
     };
