@@ -88,7 +88,7 @@ _norvika_door() {
             COMPREPLY=($(compgen -W "-" -- "$cur") $(compgen -f -- "$cur"))
             return
             ;;
-        --export)
+        --export | --test)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -W "LOCAL" -- "$cur") $(compgen -f -- "$cur"))
             return

@@ -28,7 +28,7 @@ cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=None -DNORVIKA_TESTS=OFF -DNOR
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "$jobs" --target norvika-door
 
-version=$("$build/norvika-door" --version | awk '{ print $NF }')
+version=$("$build/norvika-door" --version | awk 'NR == 1 { print $NF }')
 arch=$(dpkg --print-architecture)
 package="$out/norvika-door_${version}_${arch}.deb"
 

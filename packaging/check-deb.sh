@@ -11,11 +11,13 @@ dpkg-deb -x "$package" "$unpacked"
 door="$unpacked/usr/bin/norvika-door"
 
 expected="Norvika Door $(dpkg-deb -f "$package" Version)"
-shown=$("$door" --version </dev/null)
+# The first line names the version; the lines after it, the licence.
+shown=$("$door" --version </dev/null | head -n 1)
 if [ "$shown" != "$expected" ]; then
     echo "the packaged door says \"$shown\", not \"$expected\"" >&2
     exit 1
 fi
+"$door" --version </dev/null | grep -q 'MIT' || { echo "the packaged door's --version names no licence" >&2; exit 1; }
 echo "$shown"
 for file in usr/share/man/man1/norvika-door.1.gz usr/share/bash-completion/completions/norvika-door \
     usr/share/doc/norvika-door/copyright usr/share/doc/norvika-door/examples/norvika.cfg; do

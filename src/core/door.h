@@ -104,6 +104,9 @@ struct FailureState {
     bool armed = false;
     bool handling = false;     // inside the handler: a failing step is skipped
     bool logWritten = false;
+    // The system log's line of the failure, for standard error once the console is put away;
+    // empty when standard error is (or may be) the caller's line.
+    std::string reasonForStandardError;
 };
 
 struct Door {

@@ -1,9 +1,14 @@
 #include "failure/handle_run_time_error.h"
 
+#include <unistd.h>
+
+#include <vector>
+
 #include "console/call_clock.h"
 #include "console/close_door.h"
 #include "console/output.h"
 #include "core/run_time_error.h"
+#include "platform/standard_error.h"
 #include "platform/system_error.h"
 #include "platform/text_file.h"
 #include "core/door.h"
@@ -23,6 +28,15 @@ void Attempt(Step step) {
     } catch (const core::RunTimeError&) {
     } catch (const platform::SystemError&) {
     }
+}
+
+// Whether standard error is the caller's line, or would be once it is open: what goes there would
+// reach the caller.
+bool StandardErrorIsCallersLine(const core::Door& door) {
+    std::vector<int> line;
+    if (door.callerChannel) line.push_back(door.callerChannel->waitDescriptor());
+    if (door.platform.lines.mayOpenStdio()) line.insert(line.end(), {STDIN_FILENO, STDOUT_FILENO});
+    return platform::StandardErrorGoesTo(line);
 }
 
 }  // namespace
@@ -73,7 +87,9 @@ void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation, const s
         platform::AppendToFile(kErrorLogPath, ErrorLogLine(name, errorNumber, errorLocation, console::DateText(now),
                                                            console::TimeText(now)));
     });
-    door.platform.log.error(SystemLogLine(errorNumber, errorLocation, detail));
+    std::string reason = SystemLogLine(errorNumber, errorLocation, detail);
+    door.platform.log.error(reason);
+    if (!StandardErrorIsCallersLine(door)) door.failure.reasonForStandardError = reason;
     door.failure.logWritten = true;
     if (door.state.programName.empty()) door.state.programName = name;
     Attempt([&] { console::CloseDoor(door, core::CallEnding::RunTimeError); });

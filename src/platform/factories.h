@@ -16,6 +16,8 @@ std::unique_ptr<Console> MakeConsole(bool stdioMayBeCallersLine);
 // descriptors a host hands over, in the caller's character set (NORVIKA_CALLER_CHARSET). It takes
 // note of the descriptors the door inherited: make it before the door opens anything of its own.
 std::unique_ptr<LineOpener> MakeLineOpener();
+// Refuses a NORVIKA_CALLER_CHARSET the line opener does not know (SystemError), as opening does.
+void CheckCallerCharacterSet();
 // The sysop's $SHELL, else /bin/sh, on the console's terminal.
 std::unique_ptr<Shell> MakeShell(Console& console);
 

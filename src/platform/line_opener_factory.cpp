@@ -99,4 +99,6 @@ private:
 
 std::unique_ptr<LineOpener> MakeLineOpener() { return std::make_unique<DeviceLineOpener>(); }
 
+void CheckCallerCharacterSet() { CallerSpeaksUtf8(); }
+
 }  // namespace platform

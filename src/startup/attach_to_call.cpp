@@ -72,10 +72,9 @@ std::optional<RunningCall> ChooseCall(const std::optional<unsigned long>& wanted
 
 int Attach(const CommandArguments& arguments, platform::wire::Mode mode, const char* command) {
     std::optional<unsigned long> wanted;
-    if (arguments.size() > 1 || (arguments.size() == 1 && !(wanted = NumberOf(arguments[0])))) {
-        std::fprintf(stderr, "usage: norvika-door %s [NODE]  (a node number or a process id)\n", command);
-        return 2;
-    }
+    if (arguments.size() > 1) return TellMisuse(command, "unexpected argument " + arguments[1]);
+    if (arguments.size() == 1 && !(wanted = NumberOf(arguments[0])))
+        return TellMisuse(command, arguments[0] + " is no node number or process id");
     std::optional<RunningCall> call = ChooseCall(wanted);
     if (!call) return 1;
     std::string name = NodeName(call->status);

@@ -81,8 +81,7 @@ int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments&
             throw CommandRefused(std::string("done, but what it says could not be written: ") + std::strerror(errno));
         return status;
     } catch (const CommandMisused& misuse) {
-        Say(commandName, std::string(misuse.what()) + " (norvika-door --help lists the commands)");
-        return kCommandMisused;
+        return TellMisuse(commandName, misuse.what());
     } catch (const CommandRefused& refusal) {
         Say(commandName, refusal.what());
     } catch (const core::RunTimeError& failure) {

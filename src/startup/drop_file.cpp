@@ -43,14 +43,11 @@ std::string CallerRateText(const core::DoorState& s, bool wildcat) {
     throw core::RunTimeError(core::kRateCodeOutOfRange, "rate code out of range");
 }
 
-// The node's number as a text gives it; none, or one out of range, is node 0.
+}  // namespace
 
-// The port-open text: port, speed and line settings, such as "COM1:2400,N,8,1,CS,DS,CD".
 std::string PortOpenText(const core::Door& door) {
     return door.state.comPortName + ":" + door.state.lockedSpeed + door.state.portSettingsText;
 }
-
-}  // namespace
 
 int NodeNumber(const std::string& text) {
     double number = console::NumericValue(text);

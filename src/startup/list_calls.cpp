@@ -110,10 +110,7 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows, const std::ve
 }  // namespace
 
 int ListCalls(const CommandArguments& arguments) {
-    if (!arguments.empty()) {
-        std::fputs("usage: norvika-door --nodes\n", stderr);
-        return 2;
-    }
+    if (!arguments.empty()) return TellMisuse("--nodes", "unexpected argument " + arguments.front());
     std::string directory = platform::RunDirectoryPath();
     try {
         platform::CheckRunDirectory(directory);

@@ -8,6 +8,7 @@
 
 #include "platform/factories.h"
 #include "platform/signals.h"
+#include "platform/terminal_text.h"
 #include "core/door.h"
 #include "directory/capacity.h"
 #include "startup/door_commands.h"
@@ -33,15 +34,18 @@ bool TakeCapacityFromEnvironment() {
 }  // namespace
 
 int RunFromCommandLine(int argc, char** argv) {
+    std::string tail = CommandTail(argc, argv);
     // --help and --version say what they say whatever the setting: they touch no directory.
-    bool informs = argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version");
+    std::string_view first = argc > 1 ? argv[1] : "";
+    bool informs = first == "--help" || first == "--version" || first == "-h" || first == "-V";
     if (!informs && !TakeCapacityFromEnvironment()) return 2;
     // The door's own commands come first: a first argument that starts with -- is never a path.
-    if (argc > 1 && std::string_view(argv[1]).starts_with("--")) return RunDoorCommand(argc, argv);
-    std::string tail = CommandTail(argc, argv);
+    if (IsDoorCommand(argc, argv, tail)) return RunDoorCommand(argc, argv);
     if (tail.empty()) {
         // Nothing is set up, nothing is touched: the terminal gets the line as it is.
         std::fputs("NO CONFIGURATION FILE GIVEN\n", stdout);
+        std::fflush(stdout);
+        TellUsage("");
         return 2;
     }
     // First of all: what the host left open is noted before the door opens anything of its own.
@@ -54,11 +58,16 @@ int RunFromCommandLine(int argc, char** argv) {
     platform::Syslog log;
     platform::Platform machine{*console, clock, *lines, *shell, waiter, log};
     int status;
+    std::string reason;
     {
         core::Door door(machine);
         status = core::ExitStatusFor(RunDoor(door, tail));
+        reason = door.failure.reasonForStandardError;
     }
     console->restore();
+    // Where the sysop looks first: the host's log of the door's standard error, or the terminal
+    // the console has just given back.
+    if (!reason.empty()) std::fprintf(stderr, "norvika-door: %s\n", platform::PrintableForTerminal(reason).c_str());
     return status;
 }
 

@@ -61,7 +61,7 @@ TEST(BashCompletion, OffersWhatTheDoorTakesAtEachWord) {
         {{door, "node"}, "node1.cfg nodes-door"},
         {{door, "--list", ""}, "--json --dir"},
         {{door, "--list", "--j"}, "--json"},
-        {{door, "--check", "--"}, "--repair --dir"},
+        {{door, "--check", "--"}, "--repair --keep --dir"},
         {{door, "--remove", ""}, "1 2 3"},
         {{door, "--remove", "2", "--"}, "--yes --dir"},
         {{door, "--remove", "--dir", folder.path().string(), ""}, "1 2 3"},
@@ -75,6 +75,8 @@ TEST(BashCompletion, OffersWhatTheDoorTakesAtEachWord) {
         {{door, "--import", "x", "--"}, "--dry-run --dir"},
         {{door, "--export", "--html", "node"}, "node1.cfg nodes-door"},
         {{door, "--export", "--"}, "--html --dir"},
+        {{door, "--test", "node"}, "node1.cfg nodes-door"},
+        {{door, "--te"}, "--test"},
         {{nodesDoor, "--attach", ""}, "1 12"},
         {{nodesDoor, "--watch", "1"}, "1 12"},
     };

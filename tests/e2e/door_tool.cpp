@@ -13,7 +13,7 @@ DoorTool::DoorTool(const std::vector<std::string>& arguments, const std::filesys
     DoorCommand command(arguments, options.environment, folder, options.locale);
     streams_.write("stdin", options.input);
     std::string input = (streams_ / "stdin").string();
-    std::string output = (streams_ / "stdout").string();
+    std::string output = options.outputPath.empty() ? (streams_ / "stdout").string() : options.outputPath;
     std::string errors = (streams_ / "stderr").string();
     std::optional<rlim_t> largestFile = options.largestFile;
     pid_t pid = fork();

@@ -19,6 +19,7 @@ struct ToolOptions {
     std::optional<rlim_t> largestFile;   // RLIMIT_FSIZE: a write past it fails, as on a full disk
     std::string locale = kUtf8Locale;
     Environment environment;
+    std::string outputPath;              // standard output goes there (such as /dev/full), not to a file of the test's
 };
 
 struct ToolRun {

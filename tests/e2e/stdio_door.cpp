@@ -13,12 +13,14 @@ void StdioDoor::start(const std::vector<std::string>& arguments, const Environme
                       const std::string& program, Inheritance inheritance) {
     DoorCommand command(arguments, environment, directory_.path(), kUtf8Locale, program, inheritance);
     std::string errorPath = (errorFiles_ / "stderr").string();
+    bool errorsOnTheLine = errorsOnTheLine_;
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         // A session of its own and no terminal opened after it: the door has no controlling terminal.
         setsid();
-        int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int errors = errorsOnTheLine ? line_.deviceDescriptor()
+                                     : open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (dup2(line_.deviceDescriptor(), STDIN_FILENO) < 0 || dup2(line_.deviceDescriptor(), STDOUT_FILENO) < 0 ||
             errors < 0 || dup2(errors, STDERR_FILENO) < 0)
             _exit(127);

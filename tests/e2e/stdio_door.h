@@ -20,6 +20,9 @@ public:
     StdioDoor& operator=(const StdioDoor&) = delete;
 
     const TemporaryDirectory& directory() const { return directory_; }
+    // Standard error too is the caller's line, as a host that hands a door one pty for all three
+    // gives it; call before start().
+    void sendErrorsToTheLine() { errorsOnTheLine_ = true; }
     void start(const std::vector<std::string>& arguments, const Environment& environment = {},
                const std::string& program = DOOR_EXECUTABLE, Inheritance inheritance = Inheritance::TestsOwn);
 
@@ -40,6 +43,7 @@ private:
     TemporaryDirectory directory_;
     TemporaryDirectory errorFiles_;
     DoorProcess process_;
+    bool errorsOnTheLine_ = false;
 };
 
 }  // namespace e2e
