@@ -2,14 +2,19 @@
 // Talisman do, and DOOR32.SYS without a handle on standard input and output as ENiGMA and
 // Synchronet do; and what a caller's terminal shows of the door.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/call_files.h"
@@ -249,6 +254,86 @@ TEST_F(SocketCall, AHandleTheDoorDidNotInheritTakesComOne) {
     EXPECT_FALSE(host.doorHolds(host.callerDescriptor()));
 }
 
+// A caller who sends, without pause, bytes that yield no character: a thread writes them for as
+// long as it lives, while the test reads what the door sends.
+class Flood {
+public:
+    Flood(int descriptor, const std::string& pattern, bool socket) : descriptor_(descriptor), socket_(socket) {
+        while (piece_.size() < 65536) piece_ += pattern;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Flood() {
+        stop_ = true;
+        thread_.join();
+    }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
+    long long sent() const { return sent_; }
+
+private:
+    void run() {
+        std::size_t at = 0;  // a piece cut short goes on where it stopped, so the pattern stays whole
+        while (!stop_) {
+            const char* from = piece_.data() + at;
+            std::size_t count = piece_.size() - at;
+            ssize_t n = socket_ ? ::send(descriptor_, from, count, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                : ::write(descriptor_, from, count);
+            if (n > 0) {
+                sent_ += n;
+                at = (at + static_cast<std::size_t>(n)) % piece_.size();
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                pollfd p{descriptor_, POLLOUT, 0};
+                ::poll(&p, 1, 1);
+            } else {
+                return;
+            }
+        }
+    }
+
+    int descriptor_;
+    bool socket_;
+    std::string piece_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> sent_{0};
+    std::thread thread_;
+};
+
+// The host's SIGTERM ends the call at once although the flood goes on: telnet commands, and a
+// UTF-8 caller's characters that code page 437 does not have or bytes that are no UTF-8.
+struct FloodCase {
+    const char* name;
+    std::string pattern;
+    const char* charset;
+};
+
+void PrintTo(const FloodCase& flood, std::ostream* out) { *out << flood.name; }
+
+class FloodingCaller : public SocketCall, public testing::WithParamInterface<FloodCase> {};
+
+TEST_P(FloodingCaller, SigtermEndsTheCallWithinTwoSecondsWhileTheFloodGoesOn) {
+    // Room for much on the way: the door never finds the connection empty while the flood goes on.
+    int room = 8 << 20;
+    setsockopt(host.callerDescriptor(), SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    setsockopt(caller->descriptor(), SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    start({}, {{"NORVIKA_CALLER_CHARSET", GetParam().charset}});
+    ASSERT_TRUE(expect(kTitleEnd));
+    Flood flood(caller->descriptor(), GetParam().pattern, true);
+    host.waitFor(*caller, [] { return false; }, 300ms);
+    ASSERT_FALSE(host.ended()) << failure();
+    auto signalledAt = std::chrono::steady_clock::now();
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.waitForExit(*caller), 0) << failure();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*host.endedAt() - signalledAt);
+    EXPECT_LT(took, 2000ms) << "the door ended " << took.count() << " ms after SIGTERM";
+    EXPECT_GT(flood.sent(), 0);
+    EXPECT_FALSE(host.directory().exists("door.ERR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketCall, FloodingCaller,
+                         testing::Values(FloodCase{"IAC NOP", kIac + "\xf1", "cp437"},
+                                         FloodCase{"emoji", "\xf0\x9f\x98\x80", "utf-8"},
+                                         FloodCase{"lone continuation bytes", "\x80", "utf-8"}));
+
 // Hosts that run the door on standard input and output, the caller's pty there.
 class StdioDoor32Call : public testing::Test {
 protected:
@@ -330,6 +415,23 @@ TEST_F(StdioDoor32Call, Utf8CallerSeesTheMenuBoxRight) {
     // No byte of code page 437 above 127 reaches a UTF-8 terminal as it is.
     for (unsigned char c : {0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 0xDB, 0xDF})
         EXPECT_FALSE(Contains(menu, std::string(1, static_cast<char>(c)) + " ")) << int(c);
+}
+
+// The same on a pty: a UTF-8 caller's emoji, without pause.
+TEST_F(StdioDoor32Call, SigtermEndsTheCallWithinTwoSecondsWhileAUtf8CallerFloodsEmoji) {
+    Door32Call call;
+    call.handle = "-1";
+    start(Door32SysFile(call), {{"NORVIKA_CALLER_CHARSET", "utf-8"}});
+    ASSERT_TRUE(waitFor(kTitleEnd)) << failure();
+    Flood flood(line.descriptor(), "\xf0\x9f\x98\x80", false);
+    door.waitFor([] { return false; }, 300ms);
+    ASSERT_FALSE(door.ended()) << failure();
+    auto signalledAt = std::chrono::steady_clock::now();
+    door.signal(SIGTERM);
+    ASSERT_EQ(door.waitForExit(), 0) << failure();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - signalledAt);
+    EXPECT_LT(took, 2000ms) << "the door ended " << took.count() << " ms after SIGTERM";
+    EXPECT_GT(flood.sent(), 0);
 }
 
 // A raw socket as standard input and output (no telnet, as a host that handles telnet itself gives
