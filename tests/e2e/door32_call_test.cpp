@@ -168,6 +168,40 @@ TEST_P(CallerGoing, EndsTheCallWithinASecond) {
 
 INSTANTIATE_TEST_SUITE_P(SocketCall, CallerGoing, testing::Values(Going::Closes, Going::Resets, Going::ShutsDownSending));
 
+// The caller's client stops reading, the door's output piles up until the connection takes no
+// more, and then the caller shuts its sending side: the call ends as soon as at a prompt.
+TEST_F(SocketCall, AHalfCloseWhileTheDoorsOutputWaitsEndsTheCallWithinASecond) {
+    // Little room on the way, so that the door's output soon waits.
+    int room = 4096;
+    setsockopt(host.callerDescriptor(), SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    setsockopt(caller->descriptor(), SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    start();
+    ASSERT_TRUE(expect(kTitleEnd));
+    caller->stopReading();
+    // Enter at the title, then answers the main menu does not know: each one draws it again.
+    std::string typeAhead = "\r";
+    for (int i = 0; i < 200; ++i) typeAhead += "x\r";
+    caller->send(typeAhead);
+    int unread = -1;
+    auto unchangedSince = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host.waitFor(*caller, [&] {
+        int now = caller->unread();
+        if (now != unread) {
+            unread = now;
+            unchangedSince = std::chrono::steady_clock::now();
+        }
+        return unread > 0 && std::chrono::steady_clock::now() - unchangedSince >= 200ms;
+    })) << failure();
+    ASSERT_FALSE(host.ended()) << failure();
+
+    auto goneAt = std::chrono::steady_clock::now();
+    caller->shutDownSending();
+    ASSERT_EQ(host.waitForExit(*caller), 0) << failure();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*host.endedAt() - goneAt);
+    EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the caller went";
+    EXPECT_FALSE(host.directory().exists("door.ERR"));
+}
+
 // A stream cut inside a negotiation, or a sub-negotiation that never ends, while the caller types a
 // board's name: nothing of it reaches the directory, and the caller's going still ends the call at once.
 TEST(SocketCallCut, InsideANegotiationNothingReachesTheDirectory) {
