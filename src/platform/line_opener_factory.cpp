@@ -55,6 +55,13 @@ bool IsStreamSocket(int descriptor) {
     return ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
 }
 
+// A socket that waits for connections (the host's own port) carries no caller.
+bool IsListening(int descriptor) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening != 0;
+}
+
 class DeviceLineOpener final : public LineOpener {
 public:
     DeviceLineOpener() : inherited_(InheritedDescriptors::Take()) {}
@@ -79,6 +86,7 @@ public:
         CallerSpeaksUtf8();
         if (S_ISSOCK(info.st_mode)) {
             if (!IsStreamSocket(descriptor)) Refuse("take a socket that is no connection as the caller's line", what);
+            if (IsListening(descriptor)) Refuse("take a listening socket (the host's own port) as the caller's line", what);
             auto line = SerialLine::OverDescriptors(descriptor, descriptor, settings, kTimings);
             return InCallersCharacterSet(std::make_unique<TelnetLine>(std::move(line)));
         }

@@ -276,6 +276,17 @@ TEST_F(SocketCall, AHandleOfTheDoorsStandardErrorIsARunTimeError) {
     EXPECT_EQ(caller->received(), "");
 }
 
+// A host that names its own listening port in DOOR32.SYS has made a mistake the sysop must see.
+TEST_F(SocketCall, AHandleOfTheHostsListeningSocketIsARunTimeError) {
+    Door32Call call;
+    call.handle = std::to_string(host.listeningDescriptor());
+    start(call);
+    ASSERT_EQ(host.waitForExit(*caller), 1) << failure();
+    std::string log = host.directory().read("door.ERR");
+    EXPECT_TRUE(Contains(log, "ERROR 52 at line 2")) << failure();
+    EXPECT_EQ(caller->received(), "");
+}
+
 TEST_F(SocketCall, AHandleTheDoorDidNotInheritTakesComOne) {
     CallerLine line;
     Door32Call call;
