@@ -265,6 +265,65 @@ TEST_F(SocketCall, TheTitleStartsAtTheTopOfAnXtermScreenWhateverWasOnIt) {
     for (int row = 15; row <= kRows; ++row) EXPECT_EQ(text(row), "") << "row " << row;
 }
 
+// NORVIKA_CALLER_CHARSET=auto: the door asks the caller's terminal, here libvterm, which shows the
+// bytes either as UTF-8 or as a code page 437 terminal does (one character for every byte above
+// 127; libvterm's own 8-bit mode takes bytes 128 to 159 for control codes, as no BBS terminal
+// does), or does not answer at all. The caller presses Enter before the answer: it is kept, and
+// answers the title.
+struct AskedTerminal {
+    const char* name;
+    bool utf8;
+    bool answers;
+};
+
+void PrintTo(const AskedTerminal& terminal, std::ostream* out) { *out << terminal.name; }
+
+class AskedCharset : public SocketCall, public testing::WithParamInterface<AskedTerminal> {
+protected:
+    static void Collect(const char* bytes, std::size_t length, void* replies) {
+        static_cast<std::string*>(replies)->append(bytes, length);
+    }
+};
+
+TEST_P(AskedCharset, TheTerminalsAnswerChoosesTheCharacterSetAndTypingMeanwhileIsKept) {
+    const AskedTerminal& terminal = GetParam();
+    std::string replies;
+    VirtualScreen screen(terminal.answers ? &AskedCharset::Collect : nullptr, &replies);
+    std::size_t shown = 0;
+    bool typed = false;
+    // The terminal shows what has come and answers; the caller types Enter once the question is there.
+    auto show = [&] {
+        std::string fresh = caller->received().substr(shown);
+        shown = caller->received().size();
+        if (!terminal.utf8)
+            for (char& c : fresh)
+                if (static_cast<unsigned char>(c) >= 0x80) c = '#';
+        screen.feed(fresh.data(), fresh.size());
+        if (!typed && Contains(caller->received(), "\x1b[6n")) {
+            caller->send("\r" + replies);
+            typed = true;
+        }
+    };
+    start({}, {{"NORVIKA_CALLER_CHARSET", "auto"}});
+    ASSERT_TRUE(host.waitFor(*caller, [&] {
+        show();
+        return Contains(caller->received(), kMainMenuPrompt) || host.ended();
+    })) << failure();
+    ASSERT_FALSE(host.ended()) << failure();
+    // The question from the start of a row, then that row's first columns blanked again.
+    EXPECT_EQ(caller->received().rfind("\r\xe2\x94\x80\x1b[6n\r       \r", 0), 0u) << failure();
+    // The menu box's top left corner.
+    bool utf8Sent = Contains(caller->received(), "\xe2\x94\x8c");
+    bool cp437Sent = Contains(caller->received(), "\xda");
+    EXPECT_EQ(utf8Sent, terminal.utf8 && terminal.answers) << failure();
+    EXPECT_EQ(cp437Sent, !(terminal.utf8 && terminal.answers)) << failure();
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketCall, AskedCharset,
+                         testing::Values(AskedTerminal{"a UTF-8 terminal", true, true},
+                                         AskedTerminal{"a code page 437 terminal", false, true},
+                                         AskedTerminal{"a terminal that never answers", true, false}));
+
 // The bad handles of DOOR32.SYS: the door's standard error is refused; one the door did not
 // inherit is no handle, and the call goes to COM1's line.
 TEST_F(SocketCall, AHandleOfTheDoorsStandardErrorIsARunTimeError) {
