@@ -33,11 +33,31 @@ void NotePresses(core::Door& door) {
     }
 }
 
-// The first pressed command that is not being served, or none.
-std::optional<std::size_t> NextCommandToServe(const core::HotKeyTable& table) {
-    for (std::size_t index = 0; index < table.commands.size(); ++index)
-        if (table.commands[index].pending && !table.commands[index].held) return index;
+// The first pressed command that is not being served (of those that end the call, when only
+// those are served), or none.
+std::optional<std::size_t> NextCommandToServe(const core::HotKeyTable& table, bool onlyEndings) {
+    for (std::size_t index = 0; index < table.commands.size(); ++index) {
+        const core::HotKeyCommand& command = table.commands[index];
+        if (command.pending && !command.held && (command.endsCall || !onlyEndings)) return index;
+    }
     return std::nullopt;
+}
+
+// After each handler the keys are looked at again: a second press of the key just served, and the
+// keys pressed where the handler had no checkpoint, act at once.
+void ServeKeys(core::Door& door, bool onlyEndings) {
+    // The run-time error handler runs to its end: its message and its log line come first.
+    if (door.failure.handling) return;
+    auto& table = door.hotKeys;
+    for (;;) {
+        EndIfRequested(door);
+        NotePresses(door);
+        std::optional<std::size_t> index = NextCommandToServe(table, onlyEndings);
+        if (!index) return;
+        table.commands[*index].pending = false;
+        HeldCommand held(table, *index);
+        table.commands[*index].handler(door);
+    }
 }
 
 }  // namespace
@@ -53,21 +73,8 @@ void EndIfRequested(core::Door& door) {
     if (EndRequested(door)) core::ShutDown(door, core::CallEnding::EndRequested);
 }
 
-// After each handler the keys are looked at again: a second press of the key just served, and the
-// keys pressed where the handler had no checkpoint, act at once.
-void KeyCheckpoint(core::Door& door) {
-    // The run-time error handler runs to its end: its message and its log line come first.
-    if (door.failure.handling) return;
-    auto& table = door.hotKeys;
-    for (;;) {
-        EndIfRequested(door);
-        NotePresses(door);
-        std::optional<std::size_t> index = NextCommandToServe(table);
-        if (!index) return;
-        table.commands[*index].pending = false;
-        HeldCommand held(table, *index);
-        table.commands[*index].handler(door);
-    }
-}
+void KeyCheckpoint(core::Door& door) { ServeKeys(door, false); }
+
+void EndingKeyCheckpoint(core::Door& door) { ServeKeys(door, true); }
 
 }  // namespace console

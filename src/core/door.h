@@ -69,6 +69,9 @@ struct HotKeyCommand {
     HotKeyHandler handler = nullptr;
     bool pending = false;
     bool held = false;
+    // The handler ends the call (F10): a wait that cannot let the sysop's other keys run (a lock
+    // wait, which a chat or a shell would outlast) still serves it.
+    bool endsCall = false;
 };
 
 // The armed hot keys. Keys bound to one handler are one command; the commands are served in the
@@ -77,11 +80,11 @@ struct HotKeyTable {
     std::vector<HotKeyBinding> bindings;
     std::vector<HotKeyCommand> commands;
 
-    void bind(platform::SpecialKey key, HotKeyHandler handler) {
+    void bind(platform::SpecialKey key, HotKeyHandler handler, bool endsCall = false) {
         bindings.push_back({key, handler});
         for (const HotKeyCommand& command : commands)
             if (command.handler == handler) return;
-        commands.push_back({handler});
+        commands.push_back({handler, false, false, endsCall});
     }
     // The command a key starts, or none when the key is not armed.
     HotKeyCommand* commandFor(platform::SpecialKey key) {

@@ -12,15 +12,15 @@ namespace {
 constexpr int kLockTurnMs = 150;
 
 // The caller and the sysop see what there is so far, the door waits a little (a signal cuts it
-// short), then acts on a hang-up or the host's request to end as at any other wait. The caller's
-// line and the keyboard are left out of the wait: what comes from them waits for the next prompt,
-// and cannot wake the turn again and again.
+// short), then acts on a hang-up, the host's request to end or the sysop's F10 as at any other
+// wait. The caller's line and the keyboard are left out of the wait: what comes from them waits
+// for the next prompt (the sysop's other hot keys too), and cannot wake the turn again and again.
 void LockTurn(core::Door& door) {
     door.platform.console.present(door.screen);
     if (door.callerChannel) door.callerChannel->flush();
     door.platform.waiter.wait({}, kLockTurnMs);
     core::CheckCarrier(door);
-    console::EndIfRequested(door);
+    console::EndingKeyCheckpoint(door);
 }
 
 }  // namespace

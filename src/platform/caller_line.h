@@ -65,7 +65,7 @@ public:
     // recorded with it: a terminal device as a serial line, a socket as a telnet connection.
     // Nothing when the door did not inherit the descriptor open, so that the port's own line is
     // taken instead. A descriptor that can be no caller's line (the door's standard error, a
-    // pipe, a file) throws SystemError.
+    // pipe, a file, a listening or datagram socket) throws SystemError.
     virtual std::unique_ptr<CallerLine> openHandedOver(int descriptor, const PortSettings& settings) = 0;
     // Whether the port's line is the door's own standard input and output.
     virtual bool onStandardStreams(const std::string& port) const = 0;

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
+#include "platform/charset_probe.h"
 #include "platform/factories.h"
 #include "platform/inherited_descriptors.h"
+#include "platform/kept_input_line.h"
 #include "platform/serial_line.h"
 #include "platform/system_error.h"
 #include "platform/telnet_line.h"
@@ -32,20 +35,32 @@ std::string DevicePath(const std::string& port) {
     throw SystemError(SystemError::Step::Configure, doing, what, EINVAL);
 }
 
+enum class CallersCharset { Cp437, Utf8, AskTheTerminal };
+
 // The caller's character set, as the host's door script names it in NORVIKA_CALLER_CHARSET: code
-// page 437 unless it says UTF-8.
-bool CallerSpeaksUtf8() {
+// page 437 unless it says UTF-8, or says to ask the caller's terminal at the start of the call.
+CallersCharset CallersCharsetNamed() {
     const char* named = std::getenv("NORVIKA_CALLER_CHARSET");
     std::string name = named != nullptr ? named : "";
     for (char& c : name)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (name.empty() || name == "cp437" || name == "437" || name == "ibm437") return false;
-    if (name == "utf-8" || name == "utf8") return true;
+    if (name.empty() || name == "cp437" || name == "437" || name == "ibm437") return CallersCharset::Cp437;
+    if (name == "utf-8" || name == "utf8") return CallersCharset::Utf8;
+    if (name == "auto") return CallersCharset::AskTheTerminal;
     Refuse("send the caller the character set " + name, "NORVIKA_CALLER_CHARSET");
 }
 
+// Asked, the terminal's answer decides; what the caller typed meanwhile is read first, in the
+// caller's character set.
 std::unique_ptr<CallerLine> InCallersCharacterSet(std::unique_ptr<CallerLine> line) {
-    if (!CallerSpeaksUtf8()) return line;
+    CallersCharset charset = CallersCharsetNamed();
+    if (charset == CallersCharset::AskTheTerminal) {
+        PollWaiter waiter;
+        CharsetAnswer answer = AskCallersCharset(*line, waiter, [] { return std::chrono::steady_clock::now(); });
+        if (!answer.typed.empty()) line = std::make_unique<KeptInputLine>(std::move(line), std::move(answer.typed));
+        charset = answer.utf8 ? CallersCharset::Utf8 : CallersCharset::Cp437;
+    }
+    if (charset == CallersCharset::Cp437) return line;
     return std::make_unique<Utf8Line>(std::move(line));
 }
 
@@ -55,12 +70,19 @@ bool IsStreamSocket(int descriptor) {
     return ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
 }
 
+// A socket that waits for connections (the host's own port) carries no caller.
+bool IsListening(int descriptor) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening != 0;
+}
+
 class DeviceLineOpener final : public LineOpener {
 public:
     DeviceLineOpener() : inherited_(InheritedDescriptors::Take()) {}
 
     std::unique_ptr<CallerLine> open(const PortSettings& settings) override {
-        CallerSpeaksUtf8();  // a name it cannot take is refused before the line is touched
+        CallersCharsetNamed();  // a name it cannot take is refused before the line is touched
         std::string path = DevicePath(settings.port);
         // How Linux BBS hosts run native doors: the caller on the door's own stdin and stdout. A
         // socket there carries the caller's bytes as they are, telnet or not.
@@ -76,9 +98,10 @@ public:
         if (descriptor < 0 || !(standard || inherited_.holds(descriptor))) return nullptr;
         struct stat info {};
         if (::fstat(descriptor, &info) != 0) return nullptr;
-        CallerSpeaksUtf8();
+        CallersCharsetNamed();
         if (S_ISSOCK(info.st_mode)) {
             if (!IsStreamSocket(descriptor)) Refuse("take a socket that is no connection as the caller's line", what);
+            if (IsListening(descriptor)) Refuse("take a listening socket (the host's own port) as the caller's line", what);
             auto line = SerialLine::OverDescriptors(descriptor, descriptor, settings, kTimings);
             return InCallersCharacterSet(std::make_unique<TelnetLine>(std::move(line)));
         }

@@ -299,8 +299,9 @@ void SerialLine::sendQueued(Waiting waiting) {
                 break;
             }
             if (waiting == Waiting::Patiently) {
-                pollfd p{send_, POLLOUT, 0};
-                if (::poll(&p, 1, left) > 0 && !(p.revents & POLLOUT) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                pollfd looks[2];
+                nfds_t count = sendLooks(looks);
+                if (::poll(looks, count, left) > 0 && !(looks[0].revents & POLLOUT) && sawHangUp(looks, count))
                     loseCaller();
                 continue;
             }
@@ -318,13 +319,29 @@ void SerialLine::sendQueued(Waiting waiting) {
     queued_.clear();
 }
 
+// The looks of a wait for the line to take more: room to send, and the caller going on either
+// descriptor, a socket's far side shutting its sending (POLLRDHUP) included, as at a prompt. The
+// sending descriptor comes first.
+nfds_t SerialLine::sendLooks(pollfd* looks) const {
+    nfds_t count = 0;
+    looks[count++] = pollfd{send_, static_cast<short>(POLLOUT | POLLRDHUP), 0};
+    if (receive_ != send_) looks[count++] = pollfd{receive_, POLLRDHUP, 0};
+    return count;
+}
+
+bool SerialLine::sawHangUp(const pollfd* looks, nfds_t count) {
+    for (nfds_t i = 0; i < count; ++i)
+        if (looks[i].revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) return true;
+    return false;
+}
+
 // One turn of waiting for the line to take more, ended early by the console's keyboard or a
 // signal, and then the door's turn unless the line has room again. False when the door's turn
 // has closed the line: nothing of it may be touched any more.
 bool SerialLine::waitServingTheDoor(int leftMs) {
-    pollfd looks[3];
-    nfds_t count = 0;
-    looks[count++] = pollfd{send_, POLLOUT, 0};
+    pollfd looks[4];
+    nfds_t count = sendLooks(looks);
+    nfds_t lineLooks = count;
     int console = outputWait_.descriptor ? outputWait_.descriptor() : -1;
     if (console >= 0) looks[count++] = pollfd{console, POLLIN, 0};
     // A signal that came just before the poll began wakes it all the same.
@@ -332,7 +349,7 @@ bool SerialLine::waitServingTheDoor(int leftMs) {
     int ready = ::poll(looks, count, std::min(leftMs, kOutputTurnMs));
     ClearSignalWake();
     if (ready > 0 && (looks[0].revents & POLLOUT)) return true;
-    if (looks[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    if (sawHangUp(looks, lineLooks)) {
         loseCaller();
         return true;
     }

@@ -2,6 +2,7 @@
 // The caller's line over file descriptors: a serial device with modem lines, a pty, a unix socket
 // or the door's own standard input and output, all read and written without blocking. Every wait
 // of the line is bounded, and a SIGTERM from the host cuts it short.
+#include <poll.h>
 #include <termios.h>
 
 #include <chrono>
@@ -96,6 +97,8 @@ private:
     void raiseDtr();
     long send(const char* bytes, std::size_t count);
     void sendQueued(Waiting waiting);
+    nfds_t sendLooks(pollfd* looks) const;
+    static bool sawHangUp(const pollfd* looks, nfds_t count);
     bool waitServingTheDoor(int leftMs);
     int stallLimitMs() const;
     int patienceLeftMs(Clock::time_point progress) const;

@@ -48,16 +48,13 @@ void Utf8Line::decode(std::uint8_t byte) {
     // A stray continuation byte or a lead no UTF-8 character has is dropped.
 }
 
-// Takes what the line has received until some of it is a character the door reads, or the line
-// has nothing more (see TelnetLine::take()).
+// Takes what the line holds now, in one look (see TelnetLine::take()): characters code page 437
+// does not have, and bytes that are no UTF-8, yield nothing and hold nobody up.
 void Utf8Line::take() {
     received_.clear();
     receivedHead_ = 0;
-    while (received_.empty()) {
-        int count = line().waiting();
-        if (count <= 0) break;
-        for (int i = 0; i < count; ++i) decode(line().readOne());
-    }
+    int count = line().waiting();
+    for (int i = 0; i < count; ++i) decode(line().readOne());
 }
 
 int Utf8Line::waiting() {

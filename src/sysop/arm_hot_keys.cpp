@@ -15,6 +15,7 @@ struct HotKeyRow {
     SpecialKey key;
     core::HotKeyHandler handler;
     bool needsCaller;  // armed only with a caller on the line
+    bool endsCall = false;  // served in the waits that serve no other key (see HotKeyCommand)
 };
 
 // Every hot key of the sysop's console. Keys of one handler are one command: while it runs,
@@ -30,9 +31,9 @@ constexpr HotKeyRow kHotKeys[] = {
     {SpecialKey::Function(7), ChatMode, true},
     {SpecialKey::Alt('c'), ChatMode, true},
     {SpecialKey::Alt('C'), ChatMode, true},
-    {SpecialKey::Function(10), ReturnToBbs, false},
-    {SpecialKey::Alt('x'), ReturnToBbs, false},
-    {SpecialKey::Alt('X'), ReturnToBbs, false},
+    {SpecialKey::Function(10), ReturnToBbs, false, true},
+    {SpecialKey::Alt('x'), ReturnToBbs, false, true},
+    {SpecialKey::Alt('X'), ReturnToBbs, false, true},
 };
 
 }  // namespace
@@ -41,7 +42,7 @@ void ArmHotKeys(core::Door& door) {
     core::HotKeyTable table;
     for (const HotKeyRow& hotKey : kHotKeys) {
         if (hotKey.needsCaller && door.state.isLocal) continue;
-        table.bind(hotKey.key, hotKey.handler);
+        table.bind(hotKey.key, hotKey.handler, hotKey.endsCall);
     }
     door.hotKeys = std::move(table);
     // The keys that are not armed stay ordinary keys.

@@ -44,7 +44,7 @@ std::vector<DirectoryStep> Steps() {
     };
 }
 
-enum class Ending { LockLetGo, CarrierDrops, HostEnds, ThirtySecondsPass };
+enum class Ending { LockLetGo, CarrierDrops, HostEnds, SysopSendsBack, ThirtySecondsPass };
 
 struct EndingCase {
     const char* name;
@@ -55,6 +55,7 @@ constexpr EndingCase kEndings[] = {
     {"the lock is let go", Ending::LockLetGo},
     {"the carrier drops", Ending::CarrierDrops},
     {"the host asks the door to end", Ending::HostEnds},
+    {"the sysop presses F10", Ending::SysopSendsBack},
     {"the lock stays past 30 seconds", Ending::ThirtySecondsPass},
 };
 
@@ -81,6 +82,7 @@ TEST(LockedDirectory, EveryStepWaitsInShortTurnsUntilTheLockComesTheCallEndsOrTh
             case Ending::LockLetGo: h.then(firstTurn(1)).then([&] { lock.letGo(); }); break;
             case Ending::CarrierDrops: h.then(firstTurn(1)).hangUp(); break;
             case Ending::HostEnds: h.then(firstTurn(1)).then([&] { h.waiter.termination = true; }); break;
+            case Ending::SysopSendsBack: h.then(firstTurn(1)).press(platform::SpecialKey::Function(10)); break;
             case Ending::ThirtySecondsPass:
                 // On the clock of the door: 30 seconds are still waited, the 31st is too many.
                 h.then(firstTurn(30)).then([&] {
@@ -105,6 +107,12 @@ TEST(LockedDirectory, EveryStepWaitsInShortTurnsUntilTheLockComesTheCallEndsOrTh
                 EXPECT_FALSE(step.done(h)) << h.screenText();
                 EXPECT_EQ(Shows(h, "Carrier Dropped - Returning to Home Board"), c.ending == Ending::CarrierDrops)
                     << h.screenText();
+                EXPECT_FALSE(h.directory.exists("door.ERR"));
+                break;
+            case Ending::SysopSendsBack:
+                EXPECT_EQ(result, core::CallEnding::SentBack);
+                EXPECT_FALSE(step.done(h)) << h.screenText();
+                EXPECT_TRUE(Shows(h, "Sysop has requested that you return to Home Board")) << h.screenText();
                 EXPECT_FALSE(h.directory.exists("door.ERR"));
                 break;
             case Ending::ThirtySecondsPass:

@@ -2,14 +2,19 @@
 // Talisman do, and DOOR32.SYS without a handle on standard input and output as ENiGMA and
 // Synchronet do; and what a caller's terminal shows of the door.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/call_files.h"
@@ -163,6 +168,40 @@ TEST_P(CallerGoing, EndsTheCallWithinASecond) {
 
 INSTANTIATE_TEST_SUITE_P(SocketCall, CallerGoing, testing::Values(Going::Closes, Going::Resets, Going::ShutsDownSending));
 
+// The caller's client stops reading, the door's output piles up until the connection takes no
+// more, and then the caller shuts its sending side: the call ends as soon as at a prompt.
+TEST_F(SocketCall, AHalfCloseWhileTheDoorsOutputWaitsEndsTheCallWithinASecond) {
+    // Little room on the way, so that the door's output soon waits.
+    int room = 4096;
+    setsockopt(host.callerDescriptor(), SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    setsockopt(caller->descriptor(), SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    start();
+    ASSERT_TRUE(expect(kTitleEnd));
+    caller->stopReading();
+    // Enter at the title, then answers the main menu does not know: each one draws it again.
+    std::string typeAhead = "\r";
+    for (int i = 0; i < 200; ++i) typeAhead += "x\r";
+    caller->send(typeAhead);
+    int unread = -1;
+    auto unchangedSince = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host.waitFor(*caller, [&] {
+        int now = caller->unread();
+        if (now != unread) {
+            unread = now;
+            unchangedSince = std::chrono::steady_clock::now();
+        }
+        return unread > 0 && std::chrono::steady_clock::now() - unchangedSince >= 200ms;
+    })) << failure();
+    ASSERT_FALSE(host.ended()) << failure();
+
+    auto goneAt = std::chrono::steady_clock::now();
+    caller->shutDownSending();
+    ASSERT_EQ(host.waitForExit(*caller), 0) << failure();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*host.endedAt() - goneAt);
+    EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the caller went";
+    EXPECT_FALSE(host.directory().exists("door.ERR"));
+}
+
 // A stream cut inside a negotiation, or a sub-negotiation that never ends, while the caller types a
 // board's name: nothing of it reaches the directory, and the caller's going still ends the call at once.
 TEST(SocketCallCut, InsideANegotiationNothingReachesTheDirectory) {
@@ -226,6 +265,65 @@ TEST_F(SocketCall, TheTitleStartsAtTheTopOfAnXtermScreenWhateverWasOnIt) {
     for (int row = 15; row <= kRows; ++row) EXPECT_EQ(text(row), "") << "row " << row;
 }
 
+// NORVIKA_CALLER_CHARSET=auto: the door asks the caller's terminal, here libvterm, which shows the
+// bytes either as UTF-8 or as a code page 437 terminal does (one character for every byte above
+// 127; libvterm's own 8-bit mode takes bytes 128 to 159 for control codes, as no BBS terminal
+// does), or does not answer at all. The caller presses Enter before the answer: it is kept, and
+// answers the title.
+struct AskedTerminal {
+    const char* name;
+    bool utf8;
+    bool answers;
+};
+
+void PrintTo(const AskedTerminal& terminal, std::ostream* out) { *out << terminal.name; }
+
+class AskedCharset : public SocketCall, public testing::WithParamInterface<AskedTerminal> {
+protected:
+    static void Collect(const char* bytes, std::size_t length, void* replies) {
+        static_cast<std::string*>(replies)->append(bytes, length);
+    }
+};
+
+TEST_P(AskedCharset, TheTerminalsAnswerChoosesTheCharacterSetAndTypingMeanwhileIsKept) {
+    const AskedTerminal& terminal = GetParam();
+    std::string replies;
+    VirtualScreen screen(terminal.answers ? &AskedCharset::Collect : nullptr, &replies);
+    std::size_t shown = 0;
+    bool typed = false;
+    // The terminal shows what has come and answers; the caller types Enter once the question is there.
+    auto show = [&] {
+        std::string fresh = caller->received().substr(shown);
+        shown = caller->received().size();
+        if (!terminal.utf8)
+            for (char& c : fresh)
+                if (static_cast<unsigned char>(c) >= 0x80) c = '#';
+        screen.feed(fresh.data(), fresh.size());
+        if (!typed && Contains(caller->received(), "\x1b[6n")) {
+            caller->send("\r" + replies);
+            typed = true;
+        }
+    };
+    start({}, {{"NORVIKA_CALLER_CHARSET", "auto"}});
+    ASSERT_TRUE(host.waitFor(*caller, [&] {
+        show();
+        return Contains(caller->received(), kMainMenuPrompt) || host.ended();
+    })) << failure();
+    ASSERT_FALSE(host.ended()) << failure();
+    // The question from the start of a row, then that row's first columns blanked again.
+    EXPECT_EQ(caller->received().rfind("\r\xe2\x94\x80\x1b[6n\r       \r", 0), 0u) << failure();
+    // The menu box's top left corner.
+    bool utf8Sent = Contains(caller->received(), "\xe2\x94\x8c");
+    bool cp437Sent = Contains(caller->received(), "\xda");
+    EXPECT_EQ(utf8Sent, terminal.utf8 && terminal.answers) << failure();
+    EXPECT_EQ(cp437Sent, !(terminal.utf8 && terminal.answers)) << failure();
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketCall, AskedCharset,
+                         testing::Values(AskedTerminal{"a UTF-8 terminal", true, true},
+                                         AskedTerminal{"a code page 437 terminal", false, true},
+                                         AskedTerminal{"a terminal that never answers", true, false}));
+
 // The bad handles of DOOR32.SYS: the door's standard error is refused; one the door did not
 // inherit is no handle, and the call goes to COM1's line.
 TEST_F(SocketCall, AHandleOfTheDoorsStandardErrorIsARunTimeError) {
@@ -234,6 +332,17 @@ TEST_F(SocketCall, AHandleOfTheDoorsStandardErrorIsARunTimeError) {
     start(call);
     ASSERT_EQ(host.waitForExit(*caller), 1) << failure();
     EXPECT_TRUE(Contains(host.directory().read("door.ERR"), "ERROR 52 at line 2"));
+    EXPECT_EQ(caller->received(), "");
+}
+
+// A host that names its own listening port in DOOR32.SYS has made a mistake the sysop must see.
+TEST_F(SocketCall, AHandleOfTheHostsListeningSocketIsARunTimeError) {
+    Door32Call call;
+    call.handle = std::to_string(host.listeningDescriptor());
+    start(call);
+    ASSERT_EQ(host.waitForExit(*caller), 1) << failure();
+    std::string log = host.directory().read("door.ERR");
+    EXPECT_TRUE(Contains(log, "ERROR 52 at line 2")) << failure();
     EXPECT_EQ(caller->received(), "");
 }
 
@@ -248,6 +357,86 @@ TEST_F(SocketCall, AHandleTheDoorDidNotInheritTakesComOne) {
     EXPECT_EQ(caller->received(), "");
     EXPECT_FALSE(host.doorHolds(host.callerDescriptor()));
 }
+
+// A caller who sends, without pause, bytes that yield no character: a thread writes them for as
+// long as it lives, while the test reads what the door sends.
+class Flood {
+public:
+    Flood(int descriptor, const std::string& pattern, bool socket) : descriptor_(descriptor), socket_(socket) {
+        while (piece_.size() < 65536) piece_ += pattern;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Flood() {
+        stop_ = true;
+        thread_.join();
+    }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
+    long long sent() const { return sent_; }
+
+private:
+    void run() {
+        std::size_t at = 0;  // a piece cut short goes on where it stopped, so the pattern stays whole
+        while (!stop_) {
+            const char* from = piece_.data() + at;
+            std::size_t count = piece_.size() - at;
+            ssize_t n = socket_ ? ::send(descriptor_, from, count, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                : ::write(descriptor_, from, count);
+            if (n > 0) {
+                sent_ += n;
+                at = (at + static_cast<std::size_t>(n)) % piece_.size();
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                pollfd p{descriptor_, POLLOUT, 0};
+                ::poll(&p, 1, 1);
+            } else {
+                return;
+            }
+        }
+    }
+
+    int descriptor_;
+    bool socket_;
+    std::string piece_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> sent_{0};
+    std::thread thread_;
+};
+
+// The host's SIGTERM ends the call at once although the flood goes on: telnet commands, and a
+// UTF-8 caller's characters that code page 437 does not have or bytes that are no UTF-8.
+struct FloodCase {
+    const char* name;
+    std::string pattern;
+    const char* charset;
+};
+
+void PrintTo(const FloodCase& flood, std::ostream* out) { *out << flood.name; }
+
+class FloodingCaller : public SocketCall, public testing::WithParamInterface<FloodCase> {};
+
+TEST_P(FloodingCaller, SigtermEndsTheCallWithinTwoSecondsWhileTheFloodGoesOn) {
+    // Room for much on the way: the door never finds the connection empty while the flood goes on.
+    int room = 8 << 20;
+    setsockopt(host.callerDescriptor(), SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    setsockopt(caller->descriptor(), SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    start({}, {{"NORVIKA_CALLER_CHARSET", GetParam().charset}});
+    ASSERT_TRUE(expect(kTitleEnd));
+    Flood flood(caller->descriptor(), GetParam().pattern, true);
+    host.waitFor(*caller, [] { return false; }, 300ms);
+    ASSERT_FALSE(host.ended()) << failure();
+    auto signalledAt = std::chrono::steady_clock::now();
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.waitForExit(*caller), 0) << failure();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*host.endedAt() - signalledAt);
+    EXPECT_LT(took, 2000ms) << "the door ended " << took.count() << " ms after SIGTERM";
+    EXPECT_GT(flood.sent(), 0);
+    EXPECT_FALSE(host.directory().exists("door.ERR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketCall, FloodingCaller,
+                         testing::Values(FloodCase{"IAC NOP", kIac + "\xf1", "cp437"},
+                                         FloodCase{"emoji", "\xf0\x9f\x98\x80", "utf-8"},
+                                         FloodCase{"lone continuation bytes", "\x80", "utf-8"}));
 
 // Hosts that run the door on standard input and output, the caller's pty there.
 class StdioDoor32Call : public testing::Test {
@@ -330,6 +519,23 @@ TEST_F(StdioDoor32Call, Utf8CallerSeesTheMenuBoxRight) {
     // No byte of code page 437 above 127 reaches a UTF-8 terminal as it is.
     for (unsigned char c : {0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 0xDB, 0xDF})
         EXPECT_FALSE(Contains(menu, std::string(1, static_cast<char>(c)) + " ")) << int(c);
+}
+
+// The same on a pty: a UTF-8 caller's emoji, without pause.
+TEST_F(StdioDoor32Call, SigtermEndsTheCallWithinTwoSecondsWhileAUtf8CallerFloodsEmoji) {
+    Door32Call call;
+    call.handle = "-1";
+    start(Door32SysFile(call), {{"NORVIKA_CALLER_CHARSET", "utf-8"}});
+    ASSERT_TRUE(waitFor(kTitleEnd)) << failure();
+    Flood flood(line.descriptor(), "\xf0\x9f\x98\x80", false);
+    door.waitFor([] { return false; }, 300ms);
+    ASSERT_FALSE(door.ended()) << failure();
+    auto signalledAt = std::chrono::steady_clock::now();
+    door.signal(SIGTERM);
+    ASSERT_EQ(door.waitForExit(), 0) << failure();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - signalledAt);
+    EXPECT_LT(took, 2000ms) << "the door ended " << took.count() << " ms after SIGTERM";
+    EXPECT_GT(flood.sent(), 0);
 }
 
 // A raw socket as standard input and output (no telnet, as a host that handles telnet itself gives

@@ -10,10 +10,13 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <utility>
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"
 #include "e2e/caller_title_screen.h"
+#include "e2e/pty_terminal.h"
+#include "e2e/sysop_steps.h"
 #include "e2e/stdio_door.h"
 #include "e2e/temporary_directory.h"
 
@@ -101,6 +104,44 @@ INSTANTIATE_TEST_SUITE_P(LockedDirectory, LockedDirectory,
                          testing::Values(EndingCase{"the caller hangs up", Ending::CallerHangsUp},
                                          EndingCase{"SIGHUP", Ending::Sighup},
                                          EndingCase{"SIGTERM", Ending::Sigterm}));
+
+// The sysop watching at a terminal of their own sends the caller back while the door waits for
+// the lock: the call ends at once, in order, as the sysop asked, and not when the lock comes.
+TEST(LockedDirectoryAtTheConsole, TheSysopsReturnKeyEndsTheCallWithinASecond) {
+    for (const auto& [name, key] : {std::pair{"F10", kF10}, std::pair{"Alt+X", kAltX}}) {
+        SCOPED_TRACE(name);
+        CallerLine line;
+        TemporaryDirectory host;
+        PtyTerminal door;
+        door.alsoRead(line);
+        host.write("DOOR.SYS", DoorSysFile({}));
+        host.write("door.cfg", ConfigurationFile("Ember BBS", (host / "DOOR.SYS").string()));
+        door.start({(host / "door.cfg").string()}, {{"NORVIKA_COM1", line.devicePath()}});
+        auto received = [&](const std::string& text) {
+            return door.waitFor([&] { return line.received().find(text) != std::string::npos || door.ended(); }) &&
+                   !door.ended();
+        };
+        ASSERT_TRUE(received(kCallerPromptEnd)) << door.screenText();
+        ASSERT_TRUE(WaitForTitlePrompt(door));
+        line.send("\r");
+        ASSERT_TRUE(received("Enter Choice >>>")) << door.screenText();
+        ForeignLock backup(door.directory() / "NORVIKA.DAT");
+        ASSERT_TRUE(backup.take());
+        line.send("V\r");
+        ASSERT_TRUE(door.waitFor([&] { return door.holdsOpen(door.directory() / "NORVIKA.DAT") || door.ended(); }) &&
+                    !door.ended())
+            << door.screenText();
+
+        auto pressedAt = std::chrono::steady_clock::now();
+        door.send(key);
+        ASSERT_EQ(door.waitForExit(), 0) << door.screenText();
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - pressedAt);
+        // An ending in order gives the caller a second to read the goodbye.
+        EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the key";
+        EXPECT_GT(RowShowing(door, "Now Returning to BBS"), 0) << door.screenText();
+        EXPECT_FALSE(door.directory().exists("door.ERR")) << door.screenText();
+    }
+}
 
 }  // namespace
 }  // namespace e2e

@@ -46,6 +46,8 @@ public:
     bool waitFor(Endpoint& caller, const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
     std::optional<int> waitForExit(Endpoint& caller, std::chrono::milliseconds timeout = kPatience);
     bool ended() { return process_.ended(); }
+    // A signal to the door, as the host sends it.
+    void signal(int number) const { process_.signal(number); }
     std::optional<std::chrono::steady_clock::time_point> endedAt() const { return process_.endedAt(); }
     // Whether the running door holds the same open file as this descriptor of the host's.
     bool doorHolds(int descriptor) const;

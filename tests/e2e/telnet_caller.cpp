@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,8 +53,14 @@ void TelnetCaller::shutDownSending() {
     sendingShut_ = true;
 }
 
+int TelnetCaller::unread() const {
+    int count = 0;
+    if (socket_ < 0 || ::ioctl(socket_, FIONREAD, &count) != 0) return 0;
+    return count;
+}
+
 void TelnetCaller::drain() {
-    if (socket_ < 0) return;
+    if (socket_ < 0 || !reading_) return;
     char buffer[4096];
     for (;;) {
         ssize_t n = ::read(socket_, buffer, sizeof buffer);

@@ -46,8 +46,12 @@ public:
     void reset();
     void shutDownSending();
     bool hungUp() const { return socket_ < 0; }
+    // The caller's client stalls: nothing more is read, and the door's output piles up on the way.
+    void stopReading() { reading_ = false; }
+    // How many bytes have come that the caller has not read.
+    int unread() const;
 
-    int descriptor() const override { return socket_; }
+    int descriptor() const override { return reading_ ? socket_ : -1; }
     void drain() override;
 
 private:
@@ -59,6 +63,7 @@ private:
     std::vector<std::string> commands_;
     std::string command_;  // a command under way
     bool sendingShut_ = false;
+    bool reading_ = true;
 };
 
 }  // namespace e2e

@@ -2,9 +2,11 @@
 // line, anything else is refused; what the door inherited and does not use is closed; and the
 // caller's character set.
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -210,8 +212,21 @@ TEST(HandedOverDescriptor, WhatIsNoLineIsRefusedAndWhatWasNotInheritedIsNotTaken
     ScopedVariable plain{"NORVIKA_CALLER_CHARSET", nullptr};
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
+    // Sockets that carry no caller: datagrams, and a host's listening port, TCP and Unix.
+    int datagrams = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int tcpPort = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(tcpPort, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback), 0);
+    ASSERT_EQ(::listen(tcpPort, 1), 0);
+    int unixPort = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un unnamed{};
+    unnamed.sun_family = AF_UNIX;  // bound to an abstract name of the kernel's choosing
+    ASSERT_EQ(::bind(unixPort, reinterpret_cast<sockaddr*>(&unnamed), sizeof unnamed.sun_family), 0);
+    ASSERT_EQ(::listen(unixPort, 1), 0);
     auto opener = platform::MakeLineOpener();
-    for (int refused : {STDERR_FILENO, pipeEnds[0]}) {
+    for (int refused : {STDERR_FILENO, pipeEnds[0], datagrams, tcpPort, unixPort}) {
         SCOPED_TRACE(refused);
         try {
             opener->openHandedOver(refused, Settings());
@@ -225,8 +240,7 @@ TEST(HandedOverDescriptor, WhatIsNoLineIsRefusedAndWhatWasNotInheritedIsNotTaken
     ::close(closed);
     for (int none : {-1, ownAfter, closed, 99999}) EXPECT_EQ(opener->openHandedOver(none, Settings()), nullptr) << none;
     ::close(ownAfter);
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
+    for (int fd : {pipeEnds[0], pipeEnds[1], datagrams, tcpPort, unixPort}) ::close(fd);
 }
 
 TEST(InheritedDescriptors, AreNotedCloseOnExecAndClosedButTheOneKept) {

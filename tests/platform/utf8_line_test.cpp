@@ -107,13 +107,30 @@ TEST(Utf8Line, WhatCodePage437DoesNotHaveAndWhatIsNoUtf8IsDropped) {
     }
 }
 
-// A line of nothing but bytes that are dropped has nothing waiting, however long it is.
-TEST(Utf8Line, ALineOfDroppedBytesHasNothingWaiting) {
-    Wire wire;
-    platform::Utf8Line line(std::make_unique<WireLine>(wire));
-    for (int i = 0; i < 100; ++i) wire.pieces.push_back(std::string(4096, '\x80'));
-    EXPECT_EQ(line.waiting(), 0);
-    EXPECT_TRUE(wire.pieces.empty());
+// A line of nothing but bytes that are dropped has nothing waiting, however long it is, and each
+// look takes only what the line holds at that moment: a caller who keeps sending such bytes never
+// keeps the door from its wait, its checks and its clock.
+TEST(Utf8Line, ALineOfDroppedBytesHasNothingWaitingAndEachLookTakesOnePiece) {
+    const std::vector<std::pair<const char*, std::string>> floods = {
+        {"lone continuation bytes", std::string(4096, '\x80')},
+        {"emoji", [] {
+             std::string emoji;
+             for (int i = 0; i < 1024; ++i) emoji += "\xf0\x9f\x98\x80";
+             return emoji;
+         }()},
+    };
+    for (const auto& [name, piece] : floods) {
+        SCOPED_TRACE(name);
+        Wire wire;
+        platform::Utf8Line line(std::make_unique<WireLine>(wire));
+        for (int i = 0; i < 100; ++i) wire.pieces.push_back(piece);
+        for (int look = 1; look <= 100; ++look) {
+            EXPECT_EQ(line.waiting(), 0);
+            EXPECT_EQ(wire.pieces.size(), static_cast<std::size_t>(100 - look));
+        }
+        wire.pieces.push_back("a");
+        EXPECT_EQ(ReadAll(line), "a");
+    }
 }
 
 }  // namespace
