@@ -23,9 +23,9 @@ LANG=${LANG:-C.UTF-8}
 # Where a sysop attaches to the calls of this board (norvika-door --attach NODE): one per board.
 NORVIKA_RUN_DIR=${NORVIKA_RUN_DIR:-$door/run}
 export PATH HOME LANG NORVIKA_RUN_DIR
-# Talisman hands over the caller's socket untouched: for callers on UTF-8 terminals the door
-# converts code page 437 itself. Take the # away to have it ask each caller's terminal:
-#NORVIKA_CALLER_CHARSET=auto; export NORVIKA_CALLER_CHARSET
+# Talisman hands over the caller's socket untouched: the door asks each caller's terminal at the
+# start of the call whether it speaks UTF-8, and converts code page 437 for one that does:
+NORVIKA_CALLER_CHARSET=auto; export NORVIKA_CALLER_CHARSET
 
 check=
 if [ "${1:-}" = --test ]; then check=--test; shift; fi

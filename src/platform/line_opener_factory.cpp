@@ -122,6 +122,6 @@ private:
 
 std::unique_ptr<LineOpener> MakeLineOpener() { return std::make_unique<DeviceLineOpener>(); }
 
-void CheckCallerCharacterSet() { CallerSpeaksUtf8(); }
+void CheckCallerCharacterSet() { CallersCharsetNamed(); }
 
 }  // namespace platform

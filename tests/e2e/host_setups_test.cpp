@@ -203,7 +203,12 @@ TEST_P(SocketHostSetUp, ServesTheTelnetCallerOnTheSocketItHandsOver) {
         return Visible(caller.received()) + "\n" + host.errorOutput() + host.directory().read("door.ERR");
     };
     ASSERT_TRUE(shows(kTitleEnd)) << failure();
-    EXPECT_TRUE(IsCallerTitleScreen(caller.received(), true));
+    // These hosts hand the socket over untouched, so the script has the door ask the caller's
+    // terminal for its character set first; a caller that never answers gets code page 437 once
+    // the wait is over, the question rubbed out.
+    const std::string probe = "\r\xe2\x94\x80\x1b[6n\r       \r";
+    ASSERT_TRUE(caller.received().starts_with(probe)) << failure();
+    EXPECT_TRUE(IsCallerTitleScreen(caller.received().substr(probe.size()), true));
     // (The shell a host runs its command through may stay, holding what the host gave it.)
     if (setUp.launch != Launch::ThroughShell) {
         EXPECT_FALSE(host.doorHolds(host.listeningDescriptor()));
