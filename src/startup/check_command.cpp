@@ -1,9 +1,10 @@
 // norvika-door --check [--repair] [--dir DIR]: reads NORVIKA.DAT as the door reads it and says what
-// it finds; status 0 when it is sound, 1 when not. --repair first cuts a torn last record, keeping
-// every whole one.
+// it finds; status 0 when it is sound, 1 when not, 2 when it could not be checked (not a regular
+// file, unreadable). --repair first cuts a torn last record, keeping every whole one.
 #include <cstdio>
 #include <string>
 
+#include "core/run_time_error.h"
 #include "directory/check_directory.h"
 #include "startup/directory_command.h"
 #include "startup/directory_commands.h"
@@ -65,7 +66,14 @@ void TellFindings(const DirectoryContents& contents, const directory::DirectoryC
 int Check(const DirectoryCommandLine& line) {
     const std::string path = directory::kDirectoryFileName;
     if (line.flags.count("--repair")) {
-        std::size_t cut = directory::CutTornTail(path, CommandLockWait("--check"));
+        std::size_t cut = 0;
+        try {
+            cut = directory::CutTornTail(path, CommandLockWait("--check"));
+        } catch (const core::RunTimeError& failure) {
+            // Not mended is not sound; whether it could be checked at all is told below.
+            if (failure.number == core::kPermissionDenied) throw CommandRefused(Described(failure) + "; nothing cut");
+            throw;
+        }
         if (cut > 0) Tell("Cut a torn last record of " + std::to_string(cut) + " bytes; every whole record is kept.");
     }
     DirectoryContents contents = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
@@ -78,8 +86,7 @@ int Check(const DirectoryCommandLine& line) {
     directory::DirectoryCheck check = directory::CheckDirectory(contents);
     TellFindings(contents, check);
     if (contents.readOnly)
-        Tell("  Read-only: --remove and --repair leave it as it is, and a call that may not write it stops with "
-             "error 70.");
+        Tell("  Read-only: --remove and --repair leave it as it is; calls list and search it, and an add is error 70.");
     Tell(std::string(path) + (check.sound() ? " is sound." : " is not sound."));
     return check.sound() ? kCommandDone : kCommandFailed;
 }
@@ -87,7 +94,7 @@ int Check(const DirectoryCommandLine& line) {
 }  // namespace
 
 int CheckDirectoryFile(const CommandArguments& arguments) {
-    return RunDirectoryCommand({"--check", {"--repair"}, 0, "nothing cut", Check}, arguments);
+    return RunDirectoryCommand({"--check", {"--repair"}, 0, "could not check", Check, kCommandUncheckable}, arguments);
 }
 
 }  // namespace startup

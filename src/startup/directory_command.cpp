@@ -1,6 +1,7 @@
 #include "startup/directory_command.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,12 +11,32 @@
 #include <memory>
 
 #include "core/run_time_error.h"
+#include "directory/replacement_file.h"
 #include "platform/system_error.h"
 
 namespace startup {
 namespace {
 
 constexpr int kLockTurnMs = 150;
+
+// A signal that ends a command in the middle of a replacement takes its temporary file with it;
+// the old file is still whole in its place.
+void EndOnSignal(int signal) {
+    directory::RemoveTemporaryFilesNow();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void RemoveTemporaryFilesOnSignals() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = EndOnSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace
 
 // A failure of the door, in words a sysop acts on: what, where, and the system's reason.
 std::string Described(const core::RunTimeError& failure) {
@@ -25,10 +46,11 @@ std::string Described(const core::RunTimeError& failure) {
     case core::kFileNotFound: return what + ": no such file";
     case core::kPathNotFound: return what + ": its folder does not exist";
     case core::kBadFileName: return "\"" + what + "\" is not a file name";
-    case core::kPathFileAccessError: return what + " is a folder, not a file";
     default: return what;
     }
 }
+
+namespace {
 
 void Say(std::string_view commandName, const std::string& message) {
     std::fprintf(stderr, "norvika-door %.*s: %s\n", static_cast<int>(commandName.size()), commandName.data(),
@@ -69,6 +91,7 @@ DirectoryCommandLine ReadDirectoryCommandLine(const CommandArguments& arguments,
 int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments& arguments) {
     std::string_view commandName = command.name;
     std::string_view untouched = command.untouched;
+    RemoveTemporaryFilesOnSignals();
     try {
         DirectoryCommandLine line = ReadDirectoryCommandLine(arguments, command.flags, command.mostOperands);
         line.startedIn = std::filesystem::current_path();
@@ -84,6 +107,7 @@ int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments&
         return kCommandMisused;
     } catch (const CommandRefused& refusal) {
         Say(commandName, refusal.what());
+        return kCommandFailed;
     } catch (const core::RunTimeError& failure) {
         Say(commandName, Described(failure) + Untouched(untouched));
     } catch (const platform::SystemError& failure) {
@@ -91,7 +115,7 @@ int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments&
     } catch (const std::exception& failure) {
         Say(commandName, failure.what() + Untouched(untouched));
     }
-    return kCommandFailed;
+    return command.failedStatus;
 }
 
 directory::LockWait CommandLockWait(std::string_view commandName) {

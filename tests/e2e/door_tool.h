@@ -19,6 +19,7 @@ struct ToolOptions {
     std::optional<rlim_t> largestFile;   // RLIMIT_FSIZE: a write past it fails, as on a full disk
     std::string locale = kUtf8Locale;
     Environment environment;
+    std::optional<uid_t> user;           // run as this user (the test runs as root then)
 };
 
 struct ToolRun {
@@ -37,6 +38,7 @@ public:
     DoorTool& operator=(const DoorTool&) = delete;
 
     bool ended() { return process_.ended(); }
+    void signal(int number) { process_.signal(number); }
     // Waits for its end; its status, output and errors as they stand then.
     ToolRun finish(std::chrono::milliseconds timeout = kPatience);
     std::string errorsSoFar() const { return ReadWholeFile(streams_ / "stderr"); }
