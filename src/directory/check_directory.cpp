@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -37,6 +38,22 @@ DirectoryCheck CheckDirectory(const DirectoryContents& contents) {
         }
     }
     return check;
+}
+
+std::uint64_t CutRecordsAfter(const std::string& path, std::uint64_t keep, LockWait lockWait) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && IsReadOnly(path, status))
+        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+    std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait), true);
+    if (!file) return 0;
+    DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
+    std::uint64_t length = FileLength(*file);
+    std::uint64_t whole = length / kRecordSize;
+    if (whole <= keep && length % kRecordSize == 0) return 0;
+    std::uint64_t kept = std::min(whole, keep);
+    if (::ftruncate(file->descriptor(), static_cast<off_t>(kept * kRecordSize)) != 0) FailOn(*file, errno);
+    if (::fsync(file->descriptor()) != 0) FailOn(*file, errno);
+    return whole - kept;
 }
 
 std::size_t CutTornTail(const std::string& path, LockWait lockWait) {

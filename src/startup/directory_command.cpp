@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,7 @@ std::string Untouched(std::string_view untouched) {
 // The command line of the command; throws CommandMisused.
 DirectoryCommandLine ReadDirectoryCommandLine(const CommandArguments& arguments,
                                               const std::vector<std::string_view>& flags,
+                                              const std::vector<std::string_view>& valued,
                                               std::size_t mostOperands) {
     DirectoryCommandLine line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -72,6 +74,9 @@ DirectoryCommandLine ReadDirectoryCommandLine(const CommandArguments& arguments,
             if (i + 1 == arguments.size() || arguments[i + 1].empty())
                 throw CommandMisused("--dir needs the folder of NORVIKA.DAT");
             line.folder = arguments[++i];
+        } else if (std::find(valued.begin(), valued.end(), argument) != valued.end()) {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) throw CommandMisused(argument + " needs a value");
+            line.values[argument] = arguments[++i];
         } else if (argument.starts_with("--")) {
             bool known = false;
             for (std::string_view flag : flags) known = known || argument == flag;
@@ -93,7 +98,7 @@ int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments&
     std::string_view untouched = command.untouched;
     RemoveTemporaryFilesOnSignals();
     try {
-        DirectoryCommandLine line = ReadDirectoryCommandLine(arguments, command.flags, command.mostOperands);
+        DirectoryCommandLine line = ReadDirectoryCommandLine(arguments, command.flags, command.valued, command.mostOperands);
         line.startedIn = std::filesystem::current_path();
         if (line.folder && ::chdir(line.folder->c_str()) != 0)
             throw CommandRefused("cannot work in the folder " + *line.folder + ": " + std::strerror(errno));

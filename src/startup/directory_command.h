@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -37,6 +38,7 @@ struct DirectoryCommandLine {
     std::filesystem::path startedIn;    // the current folder the command was given in
     std::optional<std::string> folder;  // --dir
     std::set<std::string> flags;        // those given of the command's own
+    std::map<std::string, std::string> values;  // of its options that take one, such as --keep 9
     std::vector<std::string> operands;
 };
 
@@ -48,6 +50,7 @@ struct DirectoryCommand {
     std::string_view untouched;                     // told after a failure, such as "nothing removed"
     std::function<int(const DirectoryCommandLine&)> body;
     int failedStatus = kCommandFailed;              // of a failure of the door or the system
+    std::vector<std::string_view> valued = {};      // its options that take a value, such as "--keep"
 };
 
 // A failure of the door in words a sysop acts on: what, where, and the system's reason.

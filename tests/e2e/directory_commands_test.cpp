@@ -156,7 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kFull, {"--remove", "9", "--yes"}, 0, "8 entries left", Records(1, 8)},
         CommandCase{kTorn, {"--remove", "3", "--yes"}, 0, "still ends in 100 bytes of a torn record", Records(1, 2) + kTornTail},
         CommandCase{kTwelve, {"--remove", "10", "--yes"}, 0, "11 entries left, no place free.", Records(1, 12, 10)},
-        CommandCase{kReadOnly, {"--remove", "1", "--yes"}, 1, "NORVIKA.DAT is read-only; nothing removed", {}}));
+        CommandCase{kReadOnly, {"--remove", "1", "--yes"}, 1, "NORVIKA.DAT is read-only; nothing removed", {}},
+        CommandCase{kTwelve, {"--remove", "2", "4-6", "--yes"}, 0, "Removed 4 entries (2, 4-6): 8 entries left, 1 of 9 places free.",
+                    Records(1, 1) + Records(3, 3) + Records(7, 12)},
+        CommandCase{kTwelve, {"--remove", "5-7", "6-9", "12", "--yes"}, 0, "Removed 6 entries (5-7, 6-9, 12): 6 entries left",
+                    Records(1, 4) + Records(10, 11)},
+        CommandCase{kTorn, {"--remove", "1-2", "--yes"}, 0, "still ends in 100 bytes of a torn record", Records(3, 3) + kTornTail},
+        CommandCase{kTwelve, {"--remove", "3", "13", "--yes"}, 1, "there is no entry 13", {}},
+        CommandCase{kTwelve, {"--remove", "3", "5-9"}, 1, "no terminal to ask on; --yes removes entries 3, 5-9", {}},
+        CommandCase{kThree, {"--remove", "3-2", "--yes"}, 2, "the range 3-2 ends before it starts", {}},
+        CommandCase{kThree, {"--remove", "1", "2-", "--yes"}, 2, "a number from 1 or a range", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Check, DirectoryCommand,
@@ -175,6 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{Fixture{"a record and a bit", std::string(Record(1)) + "x"}, {"--check", "--repair"}, 0, "NORVIKA.DAT is sound.", Record(1)},
         CommandCase{kTwelve, {"--check", "--repair"}, 1, "NORVIKA.DAT is not sound.", {}},
         CommandCase{Fixture{"a read-only torn tail", Records(1, 3) + kTornTail, true}, {"--check", "--repair"}, 1,
+                    "NORVIKA.DAT is read-only; nothing cut", {}},
+        CommandCase{kTwelve, {"--check", "--repair", "--keep", "9"}, 0,
+                    "Cutting 3 records after record 9.\nCut 3 records after record 9; records 1 to 9 are kept.", Records(1, 9)},
+        CommandCase{kTorn, {"--check", "--repair", "--keep", "2"}, 0, "NORVIKA.DAT is sound.", Records(1, 2)},
+        CommandCase{kThree, {"--check", "--repair", "--keep", "9"}, 0, "NORVIKA.DAT is sound.", {}},
+        CommandCase{kThree, {"--check", "--keep", "2"}, 2, "--keep goes with --repair", {}},
+        CommandCase{kThree, {"--check", "--repair", "--keep", "x"}, 2, "--keep takes the number of records to keep", {}},
+        CommandCase{Fixture{"a read-only twelve", Records(1, 12), true}, {"--check", "--repair", "--keep", "9"}, 1,
                     "NORVIKA.DAT is read-only; nothing cut", {}}));
 
 // Something in the way of the file, or of the folder: a clear message and status 1, nothing changed.
@@ -323,6 +340,23 @@ TEST(DirectoryCommands, FieldsAreShownAsCharactersAndNeverAsControls) {
         EXPECT_EQ(run.status, 0) << Described(run);
         EXPECT_TRUE(Holds(run.output, c.shows)) << run.output;
         EXPECT_FALSE(Holds(run.output, "\x1b")) << "a control byte reached the terminal";
+    }
+}
+
+// A file of 10,000 records is trimmed to the 9 a call shows in one run of either command.
+TEST(DirectoryCommands, TenThousandRecordsAreTrimmedInOneRun) {
+    const std::string tenThousand = Records(1, 10000);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--remove", "10-10000", "--yes"}, {"--check", "--repair", "--keep", "9"}}) {
+        SCOPED_TRACE(arguments[0]);
+        DoorFolder folder(Fixture{"10,000 records", tenThousand});
+        ToolRun run = RunTool(arguments, folder.path());
+        EXPECT_EQ(run.status, 0) << Described(run);
+        EXPECT_TRUE(Holds(run.output, arguments[0] == "--remove" ? "Removed 9991 entries (10-10000): 9 entries left"
+                                                               : "Cut 9991 records after record 9"))
+            << Described(run);
+        EXPECT_EQ(folder.directory(), Records(1, 9));
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"NORVIKA.DAT"});
     }
 }
 
