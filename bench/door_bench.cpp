@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     Run(table, "soak", bench::MeasureSoak);
     Run(table, "many nodes", bench::MeasureManyNodes);
     Run(table, "attached consoles", bench::MeasureAttachedConsoles);
+    Run(table, "directory commands", bench::MeasureDirectoryCommands);
 
     std::printf("%s\n\n", bench::MachineDescription().c_str());
     table.print();

@@ -22,5 +22,7 @@ void MeasureSoak(Table& table);
 void MeasureManyNodes(Table& table);
 // Doors listening for a console, a console attached and idle, the echo with a console attached.
 void MeasureAttachedConsoles(Table& table);
+// The sysop's --list and --check of 10,000 records, beside starting /bin/true.
+void MeasureDirectoryCommands(Table& table);
 
 }  // namespace bench

@@ -25,6 +25,9 @@ DirectoryCheck CheckDirectory(const DirectoryContents& contents) {
     check.tornTail = contents.tornTailBytes > 0;
     check.overCapacity = contents.wholeRecords > static_cast<std::uint64_t>(kDirectoryCapacity);
     for (std::size_t k = 0; k < contents.entries.size(); ++k) {
+        const auto& bytes = contents.entries[k].bytes;
+        if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return IsControlByte(static_cast<unsigned char>(c)); }))
+            continue;  // the common case, told at a glance
         for (Field field : kFields) {
             std::string_view text = contents.entries[k].field(field);
             std::optional<ControlBytesInField> found;

@@ -67,8 +67,9 @@ const std::array<NamedField, 7>& NamedFields() {
 const char* NameOf(directory::Field field) { return NamedFields()[static_cast<std::size_t>(field)].name; }
 
 std::string_view Unpadded(std::string_view field) {
-    std::size_t end = field.find_last_not_of(' ');
-    return field.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    std::size_t end = field.size();
+    while (end > 0 && field[end - 1] == ' ') --end;
+    return field.substr(0, end);
 }
 
 bool LocaleIsUtf8() {
@@ -77,13 +78,26 @@ bool LocaleIsUtf8() {
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-std::string ForTerminal(std::string_view cp437, bool utf8) {
-    std::string text;
-    for (char c : cp437) {
-        auto byte = static_cast<unsigned char>(c);
+void AppendForTerminal(std::string& text, std::string_view cp437, bool utf8) {
+    std::size_t i = 0;
+    while (i < cp437.size()) {
+        // Printable ASCII is itself either way: a run of it goes in at once.
+        std::size_t run = i;
+        while (run < cp437.size() && static_cast<unsigned char>(cp437[run]) >= 0x20 &&
+               static_cast<unsigned char>(cp437[run]) < 0x7F)
+            ++run;
+        text.append(cp437.substr(i, run - i));
+        if (run == cp437.size()) return;
+        auto byte = static_cast<unsigned char>(cp437[run]);
         if (utf8) platform::AppendCp437AsUtf8(text, static_cast<std::uint8_t>(byte));
         else text.push_back(platform::Cp437ToAscii(byte));
+        i = run + 1;
     }
+}
+
+std::string ForTerminal(std::string_view cp437, bool utf8) {
+    std::string text;
+    AppendForTerminal(text, cp437, utf8);
     return text;
 }
 

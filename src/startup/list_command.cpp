@@ -34,34 +34,44 @@ std::string PaddedTo(std::string text, std::size_t columns, std::size_t width) {
     return text + std::string(width > columns ? width - columns : 0, ' ');
 }
 
+// The rows go out in one buffer: a table of thousands of entries is a few writes.
 void PrintTable(const DirectoryContents& contents, bool utf8) {
     const auto& fields = NamedFields();
     std::size_t numberWidth = std::to_string(contents.entries.size()).size();
     std::array<std::size_t, kColumns> widths{};
-    for (std::size_t c = 0; c < kColumns; ++c) {
-        widths[c] = std::string_view(fields[c].name).size();
-        for (const DirectoryEntry& entry : contents.entries)
+    for (std::size_t c = 0; c < kColumns; ++c) widths[c] = std::string_view(fields[c].name).size();
+    for (const DirectoryEntry& entry : contents.entries)
+        for (std::size_t c = 0; c < kColumns; ++c)
             widths[c] = std::max(widths[c], Unpadded(entry.field(fields[c].field)).size());
-    }
     std::string heading = PaddedTo("#", 1, numberWidth);
     for (std::size_t c = 0; c < kColumns; ++c)
         heading += "  " + PaddedTo(UpperCase(fields[c].name), std::string_view(fields[c].name).size(), widths[c]);
     Print("");
     Print(heading.substr(0, heading.find_last_not_of(' ') + 1));
+    std::string out;
+    out.reserve(contents.entries.size() * 200);
     for (std::size_t k = 0; k < contents.entries.size(); ++k) {
         if (k == static_cast<std::size_t>(directory::kDirectoryCapacity))
-            Print(std::string(numberWidth, ' ') + "  -- calls show no entry below this line --");
+            out.append(numberWidth, ' ').append("  -- calls show no entry below this line --\n");
         const DirectoryEntry& entry = contents.entries[k];
         std::string number = std::to_string(k + 1);
-        std::string line = std::string(numberWidth - number.size(), ' ') + number;
+        out.append(numberWidth - number.size(), ' ').append(number);
         for (std::size_t c = 0; c < kColumns; ++c) {
             std::string_view value = Unpadded(entry.field(fields[c].field));
-            line += "  " + PaddedTo(ForTerminal(value, utf8), value.size(), widths[c]);
+            out.append("  ");
+            AppendForTerminal(out, value, utf8);
+            out.append(widths[c] - value.size(), ' ');
         }
-        Print(line.substr(0, line.find_last_not_of(' ') + 1));
+        out.erase(out.find_last_not_of(' ') + 1);
+        out.push_back('\n');
         std::string_view notes = Unpadded(entry.field(Field::notes));
-        if (!notes.empty()) Print(std::string(numberWidth + 2, ' ') + ForTerminal(notes, utf8));
+        if (!notes.empty()) {
+            out.append(numberWidth + 2, ' ');
+            AppendForTerminal(out, notes, utf8);
+            out.push_back('\n');
+        }
     }
+    std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void PrintList(const DirectoryContents& contents) {
