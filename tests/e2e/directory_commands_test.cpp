@@ -306,6 +306,37 @@ TEST(DirectoryCommands, ListShowsATableWithTheNotesOnTheirOwnLineAndTheFreePlace
                               "   Notes of board 3\n");
 }
 
+// On a terminal narrower than the row, the widest fields are cut with a mark and every line fits;
+// to a pipe the table is whole.
+TEST(DirectoryCommands, ListFitsTheTerminalsWidthAndIsWholeToAPipe) {
+    const std::string name = "Northern Lights Harbor Board X";
+    const std::string sysop = "Margaret Anne Quillsworth-Ray";
+    const std::string notes = "Files, doors, a lively message base and the longest notes of the coast";
+    const std::string record = Padded(name, 30) + Padded("312-555-0100", 12) + Padded("2400", 4) + Padded(sysop, 30) +
+                               Padded("WILDCAT", 10) + Padded("24 HRS", 10) + Padded(notes, 70);
+    PtyTerminal terminal;
+    terminal.directory().write("NORVIKA.DAT", record);
+    terminal.start({"--list"});
+    ASSERT_EQ(terminal.waitForExit(), 0) << terminal.screenText();
+    std::string output = terminal.output();
+    EXPECT_TRUE(Holds(output, "\u2026")) << output;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t columns = 0;
+        for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+        EXPECT_LE(columns, 80u) << "wider than the terminal: " << line;
+        start = end + 1;
+    }
+    DoorFolder folder(Fixture{"a wide entry", record});
+    ToolRun run = RunTool({"--list"}, folder.path());
+    EXPECT_TRUE(Holds(run.output, name) && Holds(run.output, sysop) && Holds(run.output, notes)) << run.output;
+    EXPECT_FALSE(Holds(run.output, "\u2026")) << run.output;
+}
+
 TEST(DirectoryCommands, ListMarksWhereCallsStopShowingEntries) {
     DoorFolder folder(kTwelve);
     ToolRun run = RunTool({"--list"}, folder.path());
