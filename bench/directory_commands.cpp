@@ -1,6 +1,6 @@
-// The sysop's directory commands on a directory of 999 entries, each run as a cron job or a script
-// runs it (output to /dev/null), beside starting /bin/true: --list, --import of another board's
-// 999 entries as JSON, --export --html.
+// The sysop's directory commands, each run as a cron job or a script runs it (output to /dev/null),
+// beside starting /bin/true: on a directory of 999 entries --list, --import of another board's 999
+// entries as JSON and --export --html; on a file of 10,000 records --list and --check.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +26,9 @@ constexpr int kRuns = 31;
 constexpr int kEntries = 999;
 // A command on the largest directory costs at most this many times starting the smallest program.
 constexpr double kCommandGoal = 5.0;
+// --list and --check read a file of 10,000 records in large reads: at most this many times.
+constexpr int kManyRecords = 10000;
+constexpr double kLargeFileGoal = 3.0;
 
 double Median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
@@ -52,8 +55,9 @@ void Write(const std::filesystem::path& path, const std::string& bytes) {
     if (!out) throw BenchFailure("cannot write " + path.string());
 }
 
-// fork, exec and wait for a program in the folder, its output to /dev/null; milliseconds.
-double Run(const std::filesystem::path& folder, std::vector<std::string> arguments) {
+// fork, exec and wait for a program in the folder, its output to /dev/null; milliseconds. A status
+// above `mostStatus` is a failure (--check says 1 of a file it finds unsound).
+double Run(const std::filesystem::path& folder, std::vector<std::string> arguments, int mostStatus = 0) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -77,8 +81,8 @@ double Run(const std::filesystem::path& folder, std::vector<std::string> argumen
     int status = 0;
     ::waitpid(pid, &status, 0);
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw BenchFailure(arguments[0] + " " + arguments[1] + " did not end with status 0");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > mostStatus)
+        throw BenchFailure(arguments[0] + " " + arguments[1] + " ended with status " + std::to_string(WEXITSTATUS(status)));
     return ms;
 }
 
@@ -124,6 +128,22 @@ void MeasureDirectoryCommands(Table& table) {
     table.add({"--export --html of 999 entries (and both bulletins), median", Median(html), base, kCommandGoal * base, "ms"});
     // Beside it, what the bulletins alone cost, as before the page: three synced replacements in all.
     table.note("--export of 999 entries, the bulletins alone, median: " + std::to_string(Median(bulletins)) + " ms");
+
+    // A file far past any capacity, as a careless import or another program may leave it.
+    std::string many;
+    for (int k = 0; k < kManyRecords / kEntries + 1; ++k) many += ours;
+    many.resize(static_cast<std::size_t>(kManyRecords) * 166);
+    Write(folder / "NORVIKA.DAT", many);
+    for (const char* command : {"--list", "--check"}) {
+        std::vector<double> door10k, plain10k;
+        for (int run = 0; run < kRuns; ++run) {
+            plain10k.push_back(Run(folder, {"/bin/true", "-"}));
+            door10k.push_back(Run(folder, {door, command}, 1));
+        }
+        double plainMedian = Median(plain10k);
+        table.add({std::string(command) + " of 10,000 records, median", Median(door10k), plainMedian,
+                   kLargeFileGoal * plainMedian, "ms"});
+    }
 }
 
 }  // namespace bench

@@ -58,6 +58,10 @@ _norvika_door() {
     fi
 
     local command=${COMP_WORDS[1]}
+    if [[ $prev == --keep ]]; then
+        COMPREPLY=($(compgen -W "9" -- "$cur"))
+        return
+    fi
     if [[ $prev == --dir ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -d -- "$cur"))
@@ -74,15 +78,21 @@ _norvika_door() {
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
         --dir) ((i++)); folder=${COMP_WORDS[i]/#\~/$HOME} ;;
+        --keep) ((i++)) ;;
         --*) ;;
         *) ((operands++)) ;;
         esac
     done
 
+    # --remove takes any number of entries.
+    if [[ $cur != -* && $command == --remove ]]; then
+        COMPREPLY=($(compgen -W "$(_norvika_door_entries "$door" "$folder")" -- "$cur"))
+        return
+    fi
     if [[ $cur != -* ]] && ((operands == 0)); then
         case $command in
         --attach | --watch) COMPREPLY=($(compgen -W "$(_norvika_door_nodes "$door")" -- "$cur")); return ;;
-        --remove | --edit) COMPREPLY=($(compgen -W "$(_norvika_door_entries "$door" "$folder")" -- "$cur")); return ;;
+        --edit) COMPREPLY=($(compgen -W "$(_norvika_door_entries "$door" "$folder")" -- "$cur")); return ;;
         --import)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -W "-" -- "$cur") $(compgen -f -- "$cur"))

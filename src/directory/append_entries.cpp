@@ -103,6 +103,7 @@ AppendReport AppendNewEntries(const std::string& path, const std::vector<Directo
     if (struct stat status {}; ::stat(path.c_str(), &status) == 0 && IsReadOnly(path, status))
         throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
     DirectoryFile file = OpenDirectory(path, std::move(lockWait));
+    if (!file.writable()) file.reopenForWriting();
     DirectoryLock exclusive(file, DirectoryLock::Kind::Exclusive);
     std::string records = WholeRecordsOf(file, count);
     AppendReport report = Sort(count, records, candidates, appended);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -25,6 +26,9 @@ DirectoryCheck CheckDirectory(const DirectoryContents& contents) {
     check.tornTail = contents.tornTailBytes > 0;
     check.overCapacity = contents.wholeRecords > static_cast<std::uint64_t>(DirectoryCapacity());
     for (std::size_t k = 0; k < contents.entries.size(); ++k) {
+        const auto& bytes = contents.entries[k].bytes;
+        if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return IsControlByte(static_cast<unsigned char>(c)); }))
+            continue;  // the common case, told at a glance
         for (Field field : kFields) {
             std::string_view text = contents.entries[k].field(field);
             std::optional<ControlBytesInField> found;
@@ -38,6 +42,22 @@ DirectoryCheck CheckDirectory(const DirectoryContents& contents) {
         }
     }
     return check;
+}
+
+std::uint64_t CutRecordsAfter(const std::string& path, std::uint64_t keep, LockWait lockWait) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && IsReadOnly(path, status))
+        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+    std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait), true);
+    if (!file) return 0;
+    DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
+    std::uint64_t length = FileLength(*file);
+    std::uint64_t whole = length / kRecordSize;
+    if (whole <= keep && length % kRecordSize == 0) return 0;
+    std::uint64_t kept = std::min(whole, keep);
+    if (::ftruncate(file->descriptor(), static_cast<off_t>(kept * kRecordSize)) != 0) FailOn(*file, errno);
+    if (::fsync(file->descriptor()) != 0) FailOn(*file, errno);
+    return whole - kept;
 }
 
 std::size_t CutTornTail(const std::string& path, LockWait lockWait) {

@@ -33,4 +33,8 @@ DirectoryCheck CheckDirectory(const DirectoryContents& contents);
 // there was none, or no file). A read-only file is error 70 and stays as it is.
 std::size_t CutTornTail(const std::string& path, LockWait lockWait = PlainLockWait());
 
+// Cuts every record after the first `keep`, and any torn tail, in one step on the file; the whole
+// records cut. A read-only file is error 70 and stays as it is.
+std::uint64_t CutRecordsAfter(const std::string& path, std::uint64_t keep, LockWait lockWait = PlainLockWait());
+
 }  // namespace directory

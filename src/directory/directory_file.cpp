@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <optional>
 
@@ -25,15 +26,68 @@ int WholeRecords(const DirectoryFile& file) {
 
 std::uint64_t RecordOffset(int n) { return static_cast<std::uint64_t>(n - 1) * kRecordSize; }
 
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+// Opens the path as the directory file: a FIFO is opened without waiting for its writer, and
+// anything but a plain file is refused (a folder as the system names it, 75) before a byte is read.
+// The descriptor, or -1 with errno.
+int OpenPlainFile(const std::string& path, int flags, mode_t mode = 0) {
+    int descriptor = ::open(path.c_str(), flags | O_NONBLOCK, mode);
+    if (descriptor < 0) return -1;
+    struct stat status {};
+    int error = ::fstat(descriptor, &status) != 0 ? errno : 0;
+    if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
+    if (error == 0 && S_ISREG(status.st_mode) &&
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error == 0 && S_ISREG(status.st_mode)) return descriptor;
+    ::close(descriptor);
+    if (error != 0) FailOn(DirectoryFile(-1, path), error);
+    core::RunTimeError failure(core::kPathFileAccessError, path + " is " + KindOf(status.st_mode) + ", not a regular file");
+    failure.path = path;
+    throw failure;
+}
+
 }  // namespace
 
 const int DirectoryFile::kReadWrite = O_RDWR | O_CREAT | O_CLOEXEC;
 
-void FailOn(const DirectoryFile& file, int error) {
-    core::RunTimeError failure(core::FailureNumberForErrno(error), file.path());
-    failure.path = file.path();
+void FailOn(const DirectoryFile& file, int error, bool writing) {
+    const std::string& path = file.path();
+    core::RunTimeError failure(core::FailureNumberForErrno(error), path);
+    failure.path = path;
     failure.systemError = error;
+    if (writing && (error == EACCES || error == EPERM || error == EROFS)) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+            error != EROFS) {
+            // The file is there and may not be written: the file, not its folder, is what to mend.
+            failure = core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+            failure.path = path;
+        } else if (::stat(path.c_str(), &status) != 0) {
+            failure = core::RunTimeError(core::kPermissionDenied, "cannot write in " + FolderWhere(path));
+            failure.path = path;
+            failure.systemError = error;
+        }
+    }
     throw failure;
+}
+
+std::string FolderWhere(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (error) return folder;
+    std::string where = absolute.lexically_normal().string();
+    if (where.size() > 1 && where.back() == '/') where.pop_back();
+    return where;
 }
 
 // The lock is only ever tried, so that the wait for one held elsewhere is the file's own wait, in
@@ -94,10 +148,17 @@ bool DirectoryFile::stillAtPath() const {
 }
 
 void DirectoryFile::reopen() {
-    int descriptor = ::open(path_.c_str(), openFlags_, 0666);
-    if (descriptor < 0) FailOn(*this, errno);
+    int descriptor = OpenPlainFile(path_, openFlags_, 0666);
+    if (descriptor < 0) FailOn(*this, errno, writable());
     ::close(descriptor_);
     descriptor_ = descriptor;
+}
+
+bool DirectoryFile::writable() const { return (openFlags_ & O_ACCMODE) != O_RDONLY; }
+
+void DirectoryFile::reopenForWriting() {
+    openFlags_ = kReadWrite;
+    reopen();
 }
 
 void DirectoryFile::close() {
@@ -107,20 +168,22 @@ void DirectoryFile::close() {
 }
 
 DirectoryFile OpenDirectory(const std::string& path, LockWait lockWait) {
-    int descriptor = ::open(path.c_str(), DirectoryFile::kReadWrite, 0666);
-    if (descriptor < 0) FailOn(DirectoryFile(-1, path), errno);
+    // Reading needs no right to write: a directory the sysop made read-only still lists.
+    const int flags = O_RDONLY | O_CLOEXEC;
+    int descriptor = OpenPlainFile(path, flags);
+    if (descriptor >= 0) return DirectoryFile(descriptor, path, std::move(lockWait), flags);
+    if (errno != ENOENT) FailOn(DirectoryFile(-1, path), errno);
+    descriptor = OpenPlainFile(path, DirectoryFile::kReadWrite, 0666);
+    if (descriptor < 0) FailOn(DirectoryFile(-1, path), errno, true);
     return DirectoryFile(descriptor, path, std::move(lockWait));
 }
 
 std::optional<DirectoryFile> OpenExistingDirectory(const std::string& path, LockWait lockWait, bool forWriting) {
     const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    int descriptor = ::open(path.c_str(), flags);
+    int descriptor = OpenPlainFile(path, flags);
     if (descriptor < 0 && errno == ENOENT) return std::nullopt;
     DirectoryFile file(descriptor, path, std::move(lockWait), flags);
-    if (descriptor < 0) FailOn(file, errno);
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) FailOn(file, errno);
-    if (!S_ISREG(status.st_mode)) FailOn(file, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    if (descriptor < 0) FailOn(file, errno, forWriting);
     return file;
 }
 
@@ -151,6 +214,7 @@ void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry) {
 }
 
 bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {
+    if (!file.writable()) file.reopenForWriting();
     DirectoryLock exclusive(file, DirectoryLock::Kind::Exclusive);
     int count = WholeRecords(file);
     if (count >= DirectoryCapacity()) return false;

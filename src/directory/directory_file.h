@@ -61,6 +61,9 @@ public:
     bool stillAtPath() const;
     // Opens the path again in place of the file open now.
     void reopen();
+    // Whether the file was opened for writing; opens it again for writing.
+    bool writable() const;
+    void reopenForWriting();
 
     static const int kReadWrite;
 
@@ -89,12 +92,14 @@ private:
     bool held_ = false;
 };
 
-// Opens the file for reading and writing, creating it empty when it does not exist. Its locks are
-// waited for as `lockWait` waits.
+// Opens the file for reading, creating it empty when it does not exist; it is opened for writing
+// only by an add, so a read-only file serves every step that reads. Its locks are
+// waited for as `lockWait` waits. Anything but a regular file (a FIFO, a device) is error 75, said
+// at once; nothing waits on a FIFO.
 DirectoryFile OpenDirectory(const std::string& path = kDirectoryFileName, LockWait lockWait = PlainLockWait());
 // Opens the file to read it, or to change it through a replacement (`forWriting` opens it for
 // writing in place too); nothing when it does not exist, which is then not created. A path that
-// names something other than a plain file is error 75.
+// names something other than a plain file is error 75, said at once.
 std::optional<DirectoryFile> OpenExistingDirectory(const std::string& path, LockWait lockWait = PlainLockWait(),
                                                    bool forWriting = false);
 // Whole records in the file; a partial record at the end does not count.
@@ -107,7 +112,8 @@ std::vector<DirectoryEntry> ReadEntriesToShow(DirectoryFile& file);
 // Reads record n, counted from 1, into the entry.
 void ReadEntry(DirectoryFile& file, int n, DirectoryEntry& entry);
 // Writes the entry as record count + 1 unless the directory is full; whether it was written.
-// A partial record at the end is overwritten.
+// A partial record at the end is overwritten. A file opened for reading is opened again for
+// writing first: a file that may not be written is error 70.
 bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry);
 void CloseDirectory(DirectoryFile& file);
 
@@ -119,7 +125,12 @@ void ReadBytesAt(const DirectoryFile& file, std::uint64_t offset, std::span<char
 // Writes whole records from the byte at `offset`; a write that fails half-way is cut back to
 // `offset`, so no half record stays. For a step that holds the exclusive DirectoryLock.
 void WriteRecordsAt(const DirectoryFile& file, std::uint64_t offset, std::string_view records);
-// Throws the failure of a system call on the file, with the system's reason.
-[[noreturn]] void FailOn(const DirectoryFile& file, int error);
+// Throws the failure of a system call on the file, with the system's reason. A step that was
+// `writing` and was refused says what may not be written: "NORVIKA.DAT is read-only" for a file
+// without the right to write, "cannot write in FOLDER" for a missing file in a folder it may not
+// write.
+[[noreturn]] void FailOn(const DirectoryFile& file, int error, bool writing = false);
+// The folder of a path, made absolute, for the messages.
+std::string FolderWhere(const std::string& path);
 
 }  // namespace directory

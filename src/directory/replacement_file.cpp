@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/run_time_error.h"
+#include "directory/directory_file.h"
 
 namespace directory {
 namespace {
@@ -69,32 +70,102 @@ int CreateExclusive(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-std::string ThroughLinks(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* target = ::realpath(path.c_str(), nullptr);
-    if (!target) return path;
-    std::string resolved(target);
-    std::free(target);
-    return resolved;
+[[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
+    core::RunTimeError failure(core::kPermissionDenied, path + " " + reason);
+    failure.path = path;
+    throw failure;
+}
+
+// Whether users other than this one may change what the folder holds: its group or anybody may
+// write it, or it belongs to somebody else than this user and root.
+bool OthersMayWrite(const struct stat& folder) {
+    const uid_t me = ::geteuid();
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != me && folder.st_uid != 0);
+}
+
+// Temporary files being written now, for a signal that ends the process before they are renamed
+// or removed. A fixed table of fixed names, so a signal handler may read it.
+constexpr std::size_t kMostTemporaryFiles = 4;
+constexpr std::size_t kLongestTemporaryPath = 4096;
+struct TemporarySlot {
+    volatile sig_atomic_t used = 0;
+    char path[kLongestTemporaryPath] = {};
+};
+TemporarySlot temporarySlots[kMostTemporaryFiles];
+
+void NoteTemporary(const std::string& path) {
+    if (path.size() >= kLongestTemporaryPath) return;
+    for (TemporarySlot& slot : temporarySlots) {
+        if (slot.used) continue;
+        path.copy(slot.path, path.size());
+        slot.path[path.size()] = '\0';
+        slot.used = 1;
+        return;
+    }
+}
+
+void ForgetTemporary(const std::string& path) {
+    for (TemporarySlot& slot : temporarySlots)
+        if (slot.used && path == slot.path) slot.used = 0;
 }
 
 }  // namespace
+
+void RemoveTemporaryFilesNow() {
+    for (TemporarySlot& slot : temporarySlots)
+        if (slot.used) ::unlink(slot.path);
+}
+
+std::string ReplacementTarget(const std::string& path) {
+    // As the kernel's protected_symlinks does in sticky folders, and further: a link is followed
+    // only when nobody else could have made it or could change it.
+    std::string current = path;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) return current;  // a new file, made where it is named
+        if (!S_ISLNK(info.st_mode)) {
+            if (S_ISBLK(info.st_mode)) Refuse(current, "is a block device; no bulletin is written onto a disk");
+            return current;
+        }
+        if (links == 40) Fail(path, ELOOP);
+        const uid_t me = ::geteuid();
+        if (info.st_uid != me && info.st_uid != 0)
+            Refuse(current, "is a symbolic link of another user (uid " + std::to_string(info.st_uid) +
+                                "); it is not followed");
+        struct stat folder {};
+        if (::stat(FolderOf(current).c_str(), &folder) != 0) Fail(current, errno);
+        if (OthersMayWrite(folder))
+            Refuse(current, "is a symbolic link in " + FolderOf(current) +
+                                ", a folder other users may write; it is not followed");
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) Fail(current, errno);
+        target.resize(static_cast<std::size_t>(length));
+        current = target.starts_with('/') ? target : FolderOf(current) + "/" + target;
+    }
+}
 
 bool IsReadOnly(const std::string& path, const struct stat& info) {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return true;
     return ::geteuid() == 0 && (info.st_mode & 0222) == 0;
 }
 
-ReplacementFile::ReplacementFile(std::string path) : path_(ThroughLinks(path)) {
+ReplacementFile::ReplacementFile(std::string path) : path_(ReplacementTarget(path)) {
     struct stat old {};
     bool exists = ::stat(path_.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
         // A device or a pipe (/dev/null, a FIFO a script reads) cannot be replaced by renaming:
         // it is written in place, as it is. Nobody waiting on a pipe is no reason to wait.
         inPlace_ = true;
-        descriptor_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+        descriptor_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (descriptor_ < 0) Fail(path_, errno);
+        struct stat opened {};
+        if (::fstat(descriptor_, &opened) != 0 || S_ISBLK(opened.st_mode)) {
+            // Made a disk since it was looked at.
+            ::close(descriptor_);
+            descriptor_ = -1;
+            Refuse(path_, "is a block device; no bulletin is written onto a disk");
+        }
         ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
         return;
     }
@@ -111,8 +182,16 @@ ReplacementFile::ReplacementFile(std::string path) : path_(ThroughLinks(path)) {
     }
     // Creating a file fails for want of a file only when its folder is missing.
     if (descriptor_ < 0 && errno == ENOENT) throw core::RunTimeError(core::kPathNotFound, path_);
+    if (descriptor_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // The file is written as a new one beside it: it is its folder that may not be written.
+        core::RunTimeError failure(core::kPermissionDenied, "cannot write in " + FolderWhere(path_));
+        failure.path = path_;
+        failure.systemError = errno;
+        throw failure;
+    }
     if (descriptor_ < 0) Fail(path_, errno);
     temporaryExists_ = true;
+    NoteTemporary(temporaryPath_);
     if (exists) {
         // The new file keeps the permissions the sysop gave the old one, and its owner when the
         // sysop's tools run as root, so that the BBS's user can still open it.
@@ -125,7 +204,9 @@ ReplacementFile::ReplacementFile(std::string path) : path_(ThroughLinks(path)) {
 
 ReplacementFile::~ReplacementFile() {
     if (descriptor_ >= 0) ::close(descriptor_);
-    if (temporaryExists_) ::unlink(temporaryPath_.c_str());
+    if (!temporaryExists_) return;
+    ::unlink(temporaryPath_.c_str());
+    ForgetTemporary(temporaryPath_);
 }
 
 void ReplacementFile::write(std::string_view bytes) {
@@ -150,6 +231,7 @@ void ReplacementFile::replaceOld() {
     if (inPlace_) return;
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
     temporaryExists_ = false;
+    ForgetTemporary(temporaryPath_);
     // The rename itself reaches the disk with the folder.
     int folder = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -12,12 +12,22 @@ namespace directory {
 // single write bit is read-only all the same, as the DOS read-only attribute made it.
 bool IsReadOnly(const std::string& path, const struct stat& info);
 
+// Where a replacement of `path` goes: the path, or where its symbolic links lead. A link is followed
+// only when it is this user's or root's and lies in a folder that no other user may write; any other
+// link, and a block device, is error 70 before anything is written. A character device or a pipe
+// (a printer, /dev/null) is written in place.
+std::string ReplacementTarget(const std::string& path);
+
+// Removes the temporary files of the replacements being written now; for a signal handler that
+// ends the process (it only unlinks).
+void RemoveTemporaryFilesNow();
+
 class ReplacementFile {
 public:
     // Creates the temporary file "<path>.tmp<pid>.<n>" in the file's folder, after removing those
     // of this file whose process is gone. A path that is a symbolic link is replaced where the link
-    // points, so the link stays; a path that names a device or a pipe is written in place instead.
-    // A missing folder is 76.
+    // points (see ReplacementTarget), so the link stays; a path that names a character device or a
+    // pipe is written in place instead. A missing folder is 76; a folder that may not be written, 70.
     explicit ReplacementFile(std::string path);
     // Unless the new file was put in place, the temporary file goes.
     ~ReplacementFile();

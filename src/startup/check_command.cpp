@@ -1,9 +1,13 @@
 // norvika-door --check [--repair] [--dir DIR]: reads NORVIKA.DAT as the door reads it and says what
-// it finds; status 0 when it is sound, 1 when not. --repair first cuts a torn last record, keeping
-// every whole one.
+// it finds; status 0 when it is sound, 1 when not, 2 when it could not be checked (not a regular
+// file, unreadable). --repair first cuts a torn last record, keeping every whole one; with --keep N
+// it cuts every record after the Nth as well, in one step.
+#include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "core/run_time_error.h"
 #include "directory/capacity.h"
 #include "directory/check_directory.h"
 #include "startup/directory_command.h"
@@ -63,10 +67,45 @@ void TellFindings(const DirectoryContents& contents, const directory::DirectoryC
         Tell("  Records after " + std::to_string(contents.entries.size()) + " were not read.");
 }
 
+// The number --keep gives; throws CommandMisused.
+std::optional<std::uint64_t> RecordsToKeep(const DirectoryCommandLine& line) {
+    auto given = line.values.find("--keep");
+    if (given == line.values.end()) return std::nullopt;
+    if (!line.flags.count("--repair")) throw CommandMisused("--keep goes with --repair: --check --repair --keep 9");
+    const std::string& text = given->second;
+    std::uint64_t keep = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), keep);
+    if (error != std::errc() || end != text.data() + text.size())
+        throw CommandMisused("--keep takes the number of records to keep, such as --keep 9; not " + text);
+    return keep;
+}
+
 int Check(const DirectoryCommandLine& line) {
     const std::string path = directory::kDirectoryFileName;
+    std::optional<std::uint64_t> keep = RecordsToKeep(line);
+    if (keep) {
+        DirectoryContents before = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
+        if (before.wholeRecords > *keep) {
+            Tell("Cutting " + std::to_string(before.wholeRecords - *keep) + " records after record " + std::to_string(*keep) +
+                 ".");
+            std::fflush(stdout);
+        }
+    }
     if (line.flags.count("--repair")) {
-        std::size_t cut = directory::CutTornTail(path, CommandLockWait("--check"));
+        std::size_t cut = 0;
+        try {
+            if (keep) {
+                std::uint64_t records = directory::CutRecordsAfter(path, *keep, CommandLockWait("--check"));
+                if (records > 0)
+                    Tell("Cut " + std::to_string(records) + (records == 1 ? " record" : " records") + " after record " +
+                         std::to_string(*keep) + "; records 1 to " + std::to_string(*keep) + " are kept.");
+            }
+            cut = directory::CutTornTail(path, CommandLockWait("--check"));
+        } catch (const core::RunTimeError& failure) {
+            // Not mended is not sound; whether it could be checked at all is told below.
+            if (failure.number == core::kPermissionDenied) throw CommandRefused(Described(failure) + "; nothing cut");
+            throw;
+        }
         if (cut > 0) Tell("Cut a torn last record of " + std::to_string(cut) + " bytes; every whole record is kept.");
     }
     DirectoryContents contents = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
@@ -79,8 +118,7 @@ int Check(const DirectoryCommandLine& line) {
     directory::DirectoryCheck check = directory::CheckDirectory(contents);
     TellFindings(contents, check);
     if (contents.readOnly)
-        Tell("  Read-only: --remove and --repair leave it as it is, and a call that may not write it stops with "
-             "error 70.");
+        Tell("  Read-only: --remove and --repair leave it as it is; calls list and search it, and an add is error 70.");
     Tell(std::string(path) + (check.sound() ? " is sound." : " is not sound."));
     return check.sound() ? kCommandDone : kCommandFailed;
 }
@@ -88,7 +126,7 @@ int Check(const DirectoryCommandLine& line) {
 }  // namespace
 
 int CheckDirectoryFile(const CommandArguments& arguments) {
-    return RunDirectoryCommand({"--check", {"--repair"}, 0, "nothing cut", Check}, arguments);
+    return RunDirectoryCommand({"--check", {"--repair"}, 0, "could not check", Check, kCommandUncheckable, {"--keep"}}, arguments);
 }
 
 }  // namespace startup

@@ -2,8 +2,10 @@
 #include "directory/capacity.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,12 +13,32 @@
 #include <memory>
 
 #include "core/run_time_error.h"
+#include "directory/replacement_file.h"
 #include "platform/system_error.h"
 
 namespace startup {
 namespace {
 
 constexpr int kLockTurnMs = 150;
+
+// A signal that ends a command in the middle of a replacement takes its temporary file with it;
+// the old file is still whole in its place.
+void EndOnSignal(int signal) {
+    directory::RemoveTemporaryFilesNow();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void RemoveTemporaryFilesOnSignals() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = EndOnSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace
 
 // A failure of the door, in words a sysop acts on: what, where, and the system's reason.
 std::string Described(const core::RunTimeError& failure) {
@@ -26,10 +48,11 @@ std::string Described(const core::RunTimeError& failure) {
     case core::kFileNotFound: return what + ": no such file";
     case core::kPathNotFound: return what + ": its folder does not exist";
     case core::kBadFileName: return "\"" + what + "\" is not a file name";
-    case core::kPathFileAccessError: return what + " is a folder, not a file";
     default: return what;
     }
 }
+
+namespace {
 
 void Say(std::string_view commandName, const std::string& message) {
     std::fprintf(stderr, "norvika-door %.*s: %s\n", static_cast<int>(commandName.size()), commandName.data(),
@@ -43,6 +66,7 @@ std::string Untouched(std::string_view untouched) {
 // The command line of the command; throws CommandMisused.
 DirectoryCommandLine ReadDirectoryCommandLine(const CommandArguments& arguments,
                                               const std::vector<std::string_view>& flags,
+                                              const std::vector<std::string_view>& valued,
                                               std::size_t mostOperands) {
     DirectoryCommandLine line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -51,6 +75,9 @@ DirectoryCommandLine ReadDirectoryCommandLine(const CommandArguments& arguments,
             if (i + 1 == arguments.size() || arguments[i + 1].empty())
                 throw CommandMisused("--dir needs the folder of NORVIKA.DAT");
             line.folder = arguments[++i];
+        } else if (std::find(valued.begin(), valued.end(), argument) != valued.end()) {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) throw CommandMisused(argument + " needs a value");
+            line.values[argument] = arguments[++i];
         } else if (argument.starts_with("--")) {
             bool known = false;
             for (std::string_view flag : flags) known = known || argument == flag;
@@ -70,8 +97,9 @@ DirectoryCommandLine ReadDirectoryCommandLine(const CommandArguments& arguments,
 int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments& arguments) {
     std::string_view commandName = command.name;
     std::string_view untouched = command.untouched;
+    RemoveTemporaryFilesOnSignals();
     try {
-        DirectoryCommandLine line = ReadDirectoryCommandLine(arguments, command.flags, command.mostOperands);
+        DirectoryCommandLine line = ReadDirectoryCommandLine(arguments, command.flags, command.valued, command.mostOperands);
         line.startedIn = std::filesystem::current_path();
         if (line.folder && ::chdir(line.folder->c_str()) != 0)
             throw CommandRefused("cannot work in the folder " + *line.folder + ": " + std::strerror(errno));
@@ -84,6 +112,7 @@ int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments&
         return TellMisuse(commandName, misuse.what());
     } catch (const CommandRefused& refusal) {
         Say(commandName, refusal.what());
+        return kCommandFailed;
     } catch (const core::RunTimeError& failure) {
         Say(commandName, Described(failure) + Untouched(untouched));
     } catch (const platform::SystemError& failure) {
@@ -91,7 +120,7 @@ int RunDirectoryCommand(const DirectoryCommand& command, const CommandArguments&
     } catch (const std::exception& failure) {
         Say(commandName, failure.what() + Untouched(untouched));
     }
-    return kCommandFailed;
+    return command.failedStatus;
 }
 
 directory::LockWait CommandLockWait(std::string_view commandName) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run_time_error.h"
 #include "directory/directory_file.h"
 #include "startup/door_commands.h"
 
@@ -20,6 +22,7 @@ namespace startup {
 constexpr int kCommandDone = 0;
 constexpr int kCommandFailed = 1;  // nothing was done, or the file is not sound
 constexpr int kCommandMisused = 2;
+constexpr int kCommandUncheckable = 2;  // --check: the file could not be checked
 
 // A command line that the command cannot take: said on standard error, status 2.
 struct CommandMisused : std::runtime_error {
@@ -35,6 +38,7 @@ struct DirectoryCommandLine {
     std::filesystem::path startedIn;    // the current folder the command was given in
     std::optional<std::string> folder;  // --dir
     std::set<std::string> flags;        // those given of the command's own
+    std::map<std::string, std::string> values;  // of its options that take one, such as --keep 9
     std::vector<std::string> operands;
 };
 
@@ -45,8 +49,15 @@ struct DirectoryCommand {
     std::size_t mostOperands;
     std::string_view untouched;                     // told after a failure, such as "nothing removed"
     std::function<int(const DirectoryCommandLine&)> body;
+    int failedStatus = kCommandFailed;              // of a failure of the door or the system
+    std::vector<std::string_view> valued = {};      // its options that take a value, such as "--keep"
 };
 
+// A failure of the door in words a sysop acts on: what, where, and the system's reason.
+std::string Described(const core::RunTimeError& failure);
+
+// A signal that ends the command (SIGTERM, SIGINT, SIGHUP) removes the temporary file of a
+// replacement being written.
 // Reads the arguments after the command's name, in any order: `--dir FOLDER`, the command's own
 // flags and at most its number of operands; then runs its body in the folder that --dir names
 // (else the current one), as a call runs in the door's folder. What the body throws becomes a

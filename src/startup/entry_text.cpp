@@ -28,6 +28,26 @@ bool AppendJsonEscape(std::string& text, unsigned char byte) {
     return true;
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `text` (RFC 3629: no overlong forms,
+// no surrogates, nothing past U+10FFFF), or 0 when the first byte starts none.
+std::size_t Utf8SequenceLength(std::string_view text) {
+    auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = at(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || text.size() < length) return 0;
+    // The second byte's range depends on the lead; the others are plain continuation bytes.
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    if (at(1) < low || at(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+    return length;
+}
+
 }  // namespace
 
 const std::array<NamedField, 7>& NamedFields() {
@@ -47,8 +67,9 @@ const std::array<NamedField, 7>& NamedFields() {
 const char* NameOf(directory::Field field) { return NamedFields()[static_cast<std::size_t>(field)].name; }
 
 std::string_view Unpadded(std::string_view field) {
-    std::size_t end = field.find_last_not_of(' ');
-    return field.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    std::size_t end = field.size();
+    while (end > 0 && field[end - 1] == ' ') --end;
+    return field.substr(0, end);
 }
 
 bool LocaleIsUtf8() {
@@ -57,13 +78,26 @@ bool LocaleIsUtf8() {
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-std::string ForTerminal(std::string_view cp437, bool utf8) {
-    std::string text;
-    for (char c : cp437) {
-        auto byte = static_cast<unsigned char>(c);
+void AppendForTerminal(std::string& text, std::string_view cp437, bool utf8) {
+    std::size_t i = 0;
+    while (i < cp437.size()) {
+        // Printable ASCII is itself either way: a run of it goes in at once.
+        std::size_t run = i;
+        while (run < cp437.size() && static_cast<unsigned char>(cp437[run]) >= 0x20 &&
+               static_cast<unsigned char>(cp437[run]) < 0x7F)
+            ++run;
+        text.append(cp437.substr(i, run - i));
+        if (run == cp437.size()) return;
+        auto byte = static_cast<unsigned char>(cp437[run]);
         if (utf8) platform::AppendCp437AsUtf8(text, static_cast<std::uint8_t>(byte));
         else text.push_back(platform::Cp437ToAscii(byte));
+        i = run + 1;
     }
+}
+
+std::string ForTerminal(std::string_view cp437, bool utf8) {
+    std::string text;
+    AppendForTerminal(text, cp437, utf8);
     return text;
 }
 
@@ -78,8 +112,16 @@ std::string JsonString(std::string_view cp437) {
 
 std::string JsonStringOfUtf8(std::string_view utf8) {
     std::string text = "\"";
-    for (char c : utf8)
-        if (!AppendJsonEscape(text, static_cast<unsigned char>(c))) text.push_back(c);
+    while (!utf8.empty()) {
+        std::size_t length = Utf8SequenceLength(utf8);
+        if (length == 0) {
+            text += "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER, for one byte that is no UTF-8
+            length = 1;
+        } else if (length > 1 || !AppendJsonEscape(text, static_cast<unsigned char>(utf8[0]))) {
+            text.append(utf8.substr(0, length));
+        }
+        utf8.remove_prefix(length);
+    }
     return text + "\"";
 }
 

@@ -26,9 +26,11 @@ bool LocaleIsUtf8();
 // any other. A control byte shows as the PC's glyph for it, so nothing typed into a field can
 // steer the terminal. One column per byte.
 std::string ForTerminal(std::string_view cp437, bool utf8);
+void AppendForTerminal(std::string& text, std::string_view cp437, bool utf8);
 // A JSON string of code page 437 text: the characters in UTF-8, control bytes as \u escapes.
 std::string JsonString(std::string_view cp437);
-// A JSON string of text that is already UTF-8, such as a path.
+// A JSON string of text that should be UTF-8, such as a path: each byte that is not part of a
+// well-formed UTF-8 sequence (a Latin-1 folder name) becomes U+FFFD, so the JSON is always UTF-8.
 std::string JsonStringOfUtf8(std::string_view utf8);
 
 }  // namespace startup

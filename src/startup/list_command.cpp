@@ -1,6 +1,11 @@
 // norvika-door --list [--json] [--dir DIR]: the directory's entries and its free places, as a
-// table for the sysop or as JSON for a web page or a script.
+// table for the sysop or as JSON for a web page or a script. On a terminal the table fits its width:
+// the widest columns give way and a field cut short ends in a mark; to a pipe it is printed whole.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -36,34 +41,87 @@ std::string PaddedTo(std::string text, std::size_t columns, std::size_t width) {
     return text + std::string(width > columns ? width - columns : 0, ' ');
 }
 
+// The columns of the terminal standard output is, or nothing for a pipe or a file.
+std::optional<std::size_t> TerminalWidth() {
+    winsize size {};
+    if (!::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return std::nullopt;
+    return size.ws_col;
+}
+
+// Narrows the widest columns, one column at a time, until a row fits `width` or every column is as
+// narrow as its heading (a terminal narrower still wraps the rows).
+void FitColumns(std::array<std::size_t, kColumns>& widths, std::size_t numberWidth, std::size_t width) {
+    const auto& fields = NamedFields();
+    auto rowWidth = [&] {
+        std::size_t total = numberWidth;
+        for (std::size_t w : widths) total += 2 + w;
+        return total;
+    };
+    while (rowWidth() > width) {
+        std::size_t widest = kColumns;
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            std::size_t narrowest = std::max<std::size_t>(std::string_view(fields[c].name).size(), 2);
+            if (widths[c] > narrowest && (widest == kColumns || widths[c] > widths[widest])) widest = c;
+        }
+        if (widest == kColumns) return;
+        --widths[widest];
+    }
+}
+
+// A field in its column: cut short with a mark when it is wider.
+void AppendCell(std::string& out, std::string_view value, std::size_t width, bool utf8) {
+    if (value.size() > width) {
+        AppendForTerminal(out, value.substr(0, width - 1), utf8);
+        out.append(utf8 ? "\u2026" : "~");  // HORIZONTAL ELLIPSIS
+        return;
+    }
+    AppendForTerminal(out, value, utf8);
+    out.append(width - value.size(), ' ');
+}
+
+// The rows go out in one buffer: a table of thousands of entries is a few writes.
 void PrintTable(const DirectoryContents& contents, bool utf8) {
     const auto& fields = NamedFields();
     std::size_t numberWidth = std::to_string(contents.entries.size()).size();
     std::array<std::size_t, kColumns> widths{};
-    for (std::size_t c = 0; c < kColumns; ++c) {
-        widths[c] = std::string_view(fields[c].name).size();
-        for (const DirectoryEntry& entry : contents.entries)
+    for (std::size_t c = 0; c < kColumns; ++c) widths[c] = std::string_view(fields[c].name).size();
+    for (const DirectoryEntry& entry : contents.entries)
+        for (std::size_t c = 0; c < kColumns; ++c)
             widths[c] = std::max(widths[c], Unpadded(entry.field(fields[c].field)).size());
-    }
+    std::optional<std::size_t> terminalWidth = TerminalWidth();
+    if (terminalWidth) FitColumns(widths, numberWidth, *terminalWidth);
     std::string heading = PaddedTo("#", 1, numberWidth);
     for (std::size_t c = 0; c < kColumns; ++c)
         heading += "  " + PaddedTo(UpperCase(fields[c].name), std::string_view(fields[c].name).size(), widths[c]);
     Print("");
     Print(heading.substr(0, heading.find_last_not_of(' ') + 1));
+    std::string out;
+    out.reserve(contents.entries.size() * 200);
     for (std::size_t k = 0; k < contents.entries.size(); ++k) {
         if (k == static_cast<std::size_t>(directory::DirectoryCapacity()))
-            Print(std::string(numberWidth, ' ') + "  -- calls show no entry below this line --");
+            out.append(numberWidth, ' ').append("  -- calls show no entry below this line --\n");
         const DirectoryEntry& entry = contents.entries[k];
         std::string number = std::to_string(k + 1);
-        std::string line = std::string(numberWidth - number.size(), ' ') + number;
+        out.append(numberWidth - number.size(), ' ').append(number);
         for (std::size_t c = 0; c < kColumns; ++c) {
-            std::string_view value = Unpadded(entry.field(fields[c].field));
-            line += "  " + PaddedTo(ForTerminal(value, utf8), value.size(), widths[c]);
+            out.append("  ");
+            AppendCell(out, Unpadded(entry.field(fields[c].field)), widths[c], utf8);
         }
-        Print(line.substr(0, line.find_last_not_of(' ') + 1));
+        out.erase(out.find_last_not_of(' ') + 1);
+        out.push_back('\n');
         std::string_view notes = Unpadded(entry.field(Field::notes));
-        if (!notes.empty()) Print(std::string(numberWidth + 2, ' ') + ForTerminal(notes, utf8));
+        // The notes are folded under the row, at the terminal's width.
+        const std::size_t indent = numberWidth + 2;
+        const std::size_t fold =
+            terminalWidth && *terminalWidth > indent + 10 ? *terminalWidth - indent : notes.size() + 1;
+        for (std::size_t from = 0; from < notes.size(); from += fold) {
+            out.append(indent, ' ');
+            AppendForTerminal(out, notes.substr(from, fold), utf8);
+            out.push_back('\n');
+        }
     }
+    std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void PrintList(const DirectoryContents& contents) {

@@ -1,10 +1,12 @@
-// norvika-door --remove N [--yes] [--dir DIR]: takes entry N out of the directory, after asking on
-// a terminal. The sysop is asked before the lock is taken, so no call waits on the answer; the
+// norvika-door --remove N... [--yes] [--dir DIR]: takes entry N out of the directory (or several:
+// `--remove 3 5-9`, in one replacement of the file), after asking on a terminal. The sysop is asked before the lock is taken, so no call waits on the answer; the
 // entry is removed only if it is still the one that was shown.
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
+#include <vector>
 #include <string>
 
 #include "directory/capacity.h"
@@ -20,14 +22,35 @@ namespace {
 using directory::DirectoryEntry;
 using directory::Field;
 
-std::uint64_t EntryNumber(const std::string& text) {
+std::uint64_t EntryNumber(std::string_view text, const std::string& operand) {
     std::uint64_t n = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || n == 0)
-        throw CommandMisused("the entry to remove is a number from 1, such as --remove 3 (--list shows them); not " +
-                             (text.empty() ? std::string("an empty one") : text));
+        throw CommandMisused("the entry to remove is a number from 1 or a range, such as --remove 3 or --remove 5-9 "
+                             "(--list shows them); not " +
+                             (operand.empty() ? std::string("an empty one") : operand));
     return n;
 }
+
+// "3" or "5-9".
+directory::EntryRange EntryRangeOf(const std::string& operand) {
+    std::size_t dash = operand.find('-');
+    if (dash == std::string::npos) {
+        std::uint64_t n = EntryNumber(operand, operand);
+        return {n, n};
+    }
+    std::uint64_t first = EntryNumber(std::string_view(operand).substr(0, dash), operand);
+    std::uint64_t last = EntryNumber(std::string_view(operand).substr(dash + 1), operand);
+    if (last < first) throw CommandMisused("the range " + operand + " ends before it starts");
+    return {first, last};
+}
+
+std::string RangesText(const std::vector<std::string>& operands) {
+    std::string text;
+    for (const std::string& operand : operands) text += (text.empty() ? "" : ", ") + operand;
+    return text;
+}
+
 
 std::string NoSuchEntry(std::uint64_t n, std::uint64_t count) {
     return "there is no entry " + std::to_string(n) + ": " + DirectoryFileWhere() + " holds " + EntriesText(count) +
@@ -54,9 +77,47 @@ bool Confirmed(const std::string& naming) {
     return word == "y" || word == "Y" || word == "yes" || word == "YES" || word == "Yes";
 }
 
+int RemoveSeveral(const DirectoryCommandLine& line, const std::vector<directory::EntryRange>& ranges) {
+    directory::DirectoryContents contents =
+        directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--remove"));
+    for (const directory::EntryRange& range : ranges)
+        if (range.second > contents.wholeRecords) throw CommandRefused(NoSuchEntry(range.second, contents.wholeRecords));
+    std::string naming = "entries " + RangesText(line.operands);
+    if (!line.flags.count("--yes")) {
+        if (!::isatty(STDIN_FILENO))
+            throw CommandRefused("not removed: there is no terminal to ask on; --yes removes " + naming +
+                                 " without asking");
+        if (!Confirmed(naming)) throw CommandRefused("nothing removed");
+    }
+    directory::Removals removals =
+        directory::RemoveEntries(directory::kDirectoryFileName, ranges, CommandLockWait("--remove"), &contents.entries);
+    switch (removals.outcome) {
+    case directory::RemovalOutcome::NoSuchEntry:
+        throw CommandRefused("the entries are no longer there: " + DirectoryFileWhere() + " holds " +
+                             EntriesText(removals.wholeRecords) + "; nothing removed");
+    case directory::RemovalOutcome::EntryChanged:
+        throw CommandRefused("entry " + std::to_string(removals.changed) +
+                             " changed after it was read (another sysop at work?); nothing removed");
+    case directory::RemovalOutcome::Removed: break;
+    }
+    std::uint64_t left = removals.wholeRecords - removals.removed;
+    int free = left >= static_cast<std::uint64_t>(directory::kDirectoryCapacity)
+                   ? 0
+                   : directory::kDirectoryCapacity - static_cast<int>(left);
+    std::printf("Removed %s (%s): %s left, %s.\n", EntriesText(removals.removed).c_str(), RangesText(line.operands).c_str(),
+                EntriesText(left).c_str(), FreePlacesText(free).c_str());
+    if (removals.tornTailBytes > 0)
+        std::printf("%s still ends in %zu bytes of a torn record: norvika-door --check --repair cuts them.\n",
+                    directory::kDirectoryFileName, removals.tornTailBytes);
+    return kCommandDone;
+}
+
 int Remove(const DirectoryCommandLine& line) {
     if (line.operands.empty()) throw CommandMisused("which entry? Give its number, such as --remove 3");
-    std::uint64_t n = EntryNumber(line.operands[0]);
+    std::vector<directory::EntryRange> ranges;
+    for (const std::string& operand : line.operands) ranges.push_back(EntryRangeOf(operand));
+    if (ranges.size() > 1 || ranges[0].first != ranges[0].second) return RemoveSeveral(line, ranges);
+    std::uint64_t n = ranges[0].first;
     bool utf8 = LocaleIsUtf8();
     directory::DirectoryContents contents =
         directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--remove"));
@@ -94,7 +155,7 @@ int Remove(const DirectoryCommandLine& line) {
 }  // namespace
 
 int RemoveFromDirectory(const CommandArguments& arguments) {
-    return RunDirectoryCommand({"--remove", {"--yes"}, 1, "nothing removed", Remove}, arguments);
+    return RunDirectoryCommand({"--remove", {"--yes"}, std::numeric_limits<std::size_t>::max(), "nothing removed", Remove}, arguments);
 }
 
 }  // namespace startup

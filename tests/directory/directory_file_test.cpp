@@ -1,6 +1,7 @@
 // NORVIKA.DAT: the record layout, the capacity, damaged lengths and several nodes at once.
 #include "directory/directory_file.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,12 +132,13 @@ TEST(DirectoryFile, FileShorterThanOneRecordHoldsNoEntries) {
 TEST(DirectoryFile, OpenFailuresCarryTheSystemsReason) {
     CurrentTemporaryDirectory dir;
     std::filesystem::create_directory(dir.path() / "adir");
+    ASSERT_EQ(mkfifo((dir.path() / "afifo").c_str(), 0644), 0);
     struct Case {
         std::string path;
         int number;
     };
     for (const Case& c : {Case{"missing/NORVIKA.DAT", core::kFileNotFound},
-                          Case{"adir", core::kPathFileAccessError}}) {
+                          Case{"adir", core::kPathFileAccessError}, Case{"afifo", core::kPathFileAccessError}}) {
         try {
             directory::OpenDirectory(c.path);
             ADD_FAILURE() << c.path << " opened";

@@ -4,12 +4,19 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <iconv.h>
+#include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -149,7 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kFull, {"--remove", "9", "--yes"}, 0, "8 entries left", Records(1, 8)},
         CommandCase{kTorn, {"--remove", "3", "--yes"}, 0, "still ends in 100 bytes of a torn record", Records(1, 2) + kTornTail},
         CommandCase{kTwelve, {"--remove", "10", "--yes"}, 0, "11 entries left, no place free.", Records(1, 12, 10)},
-        CommandCase{kReadOnly, {"--remove", "1", "--yes"}, 1, "NORVIKA.DAT is read-only; nothing removed", {}}));
+        CommandCase{kReadOnly, {"--remove", "1", "--yes"}, 1, "NORVIKA.DAT is read-only; nothing removed", {}},
+        CommandCase{kTwelve, {"--remove", "2", "4-6", "--yes"}, 0, "Removed 4 entries (2, 4-6): 8 entries left, 1 of 9 places free.",
+                    Records(1, 1) + Records(3, 3) + Records(7, 12)},
+        CommandCase{kTwelve, {"--remove", "5-7", "6-9", "12", "--yes"}, 0, "Removed 6 entries (5-7, 6-9, 12): 6 entries left",
+                    Records(1, 4) + Records(10, 11)},
+        CommandCase{kTorn, {"--remove", "1-2", "--yes"}, 0, "still ends in 100 bytes of a torn record", Records(3, 3) + kTornTail},
+        CommandCase{kTwelve, {"--remove", "3", "13", "--yes"}, 1, "there is no entry 13", {}},
+        CommandCase{kTwelve, {"--remove", "3", "5-9"}, 1, "no terminal to ask on; --yes removes entries 3, 5-9", {}},
+        CommandCase{kThree, {"--remove", "3-2", "--yes"}, 2, "the range 3-2 ends before it starts", {}},
+        CommandCase{kThree, {"--remove", "1", "2-", "--yes"}, 2, "a number from 1 or a range", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Check, DirectoryCommand,
@@ -160,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kFull, {"--check"}, 0, "NORVIKA.DAT is sound.", {}},
         CommandCase{kTorn, {"--check"}, 1, "A torn last record: 100 bytes after record 3.", {}},
         CommandCase{kTwelve, {"--check"}, 1, "calls never show, search or export entries 10 to 12", {}},
-        CommandCase{kReadOnly, {"--check"}, 0, "Read-only", {}},
+        CommandCase{kReadOnly, {"--check"}, 0, "Read-only: --remove and --repair leave it as it is; calls list and search it, and an add is error 70.", {}},
         CommandCase{Fixture{"a sysop typed with ESC", Records(1, 1) + Record(2, "Ma\x1b[2Jra")}, {"--check"}, 1,
                     "Entry 2, sysop: control byte 0x1B in column 3", {}},
         CommandCase{kEmpty, {"--check", "--repair"}, 0, "NORVIKA.DAT is sound.", {}},
@@ -168,6 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{Fixture{"a record and a bit", std::string(Record(1)) + "x"}, {"--check", "--repair"}, 0, "NORVIKA.DAT is sound.", Record(1)},
         CommandCase{kTwelve, {"--check", "--repair"}, 1, "NORVIKA.DAT is not sound.", {}},
         CommandCase{Fixture{"a read-only torn tail", Records(1, 3) + kTornTail, true}, {"--check", "--repair"}, 1,
+                    "NORVIKA.DAT is read-only; nothing cut", {}},
+        CommandCase{kTwelve, {"--check", "--repair", "--keep", "9"}, 0,
+                    "Cutting 3 records after record 9.\nCut 3 records after record 9; records 1 to 9 are kept.", Records(1, 9)},
+        CommandCase{kTorn, {"--check", "--repair", "--keep", "2"}, 0, "NORVIKA.DAT is sound.", Records(1, 2)},
+        CommandCase{kThree, {"--check", "--repair", "--keep", "9"}, 0, "NORVIKA.DAT is sound.", {}},
+        CommandCase{kThree, {"--check", "--keep", "2"}, 2, "--keep goes with --repair", {}},
+        CommandCase{kThree, {"--check", "--repair", "--keep", "x"}, 2, "--keep takes the number of records to keep", {}},
+        CommandCase{Fixture{"a read-only twelve", Records(1, 12), true}, {"--check", "--repair", "--keep", "9"}, 1,
                     "NORVIKA.DAT is read-only; nothing cut", {}}));
 
 // Something in the way of the file, or of the folder: a clear message and status 1, nothing changed.
@@ -177,20 +201,84 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{kThree, {"--remove", "--dir"}, 2, "--dir needs the folder", {}},
                     CommandCase{kThree, {"--check", "extra"}, 2, "unexpected argument extra", {}}));
 
-// NORVIKA.DAT is a folder: every command says so and changes nothing.
-TEST(DirectoryCommands, ADirectoryFileThatIsAFolderIsRefusedByEveryCommand) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--list"}, {"--list", "--json"}, {"--remove", "1", "--yes"}, {"--export"},
-          {"--check"}, {"--check", "--repair"}}) {
-        SCOPED_TRACE(arguments[0]);
+// NORVIKA.DAT is a folder or a FIFO: every command says so at once and changes nothing; --check
+// says it could not check.
+TEST(DirectoryCommands, ADirectoryFileThatIsNoRegularFileIsRefusedByEveryCommandAtOnce) {
+    struct Kind {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string says;
+    };
+    const Kind kinds[] = {
+        {"a folder", [](const fs::path& path) { fs::create_directory(path); }, "NORVIKA.DAT: Is a directory"},
+        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+         "NORVIKA.DAT is a FIFO, not a regular file"},
+    };
+    for (const Kind& kind : kinds) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--list"}, {"--list", "--json"}, {"--remove", "1", "--yes"}, {"--export"},
+              {"--check"}, {"--check", "--repair"}}) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : ""));
+            TemporaryDirectory folder;
+            kind.make(folder / "NORVIKA.DAT");
+            ToolRun run = RunTool(arguments, folder.path());
+            EXPECT_EQ(run.status, arguments[0] == "--check" ? 2 : 1) << Described(run);
+            EXPECT_TRUE(Holds(run.errors, kind.says)) << Described(run);
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+                << "something made beside it";
+        }
+    }
+}
+
+// --list --json of a folder whose name is not UTF-8 (Latin-1): the JSON is UTF-8 all the same, the
+// byte that is none shown as U+FFFD.
+TEST(DirectoryCommands, ListJsonIsValidUtf8WhateverTheFolderIsNamed) {
+    TemporaryDirectory parent;
+    fs::path folder = parent / "caf\xE9";
+    fs::create_directory(folder);
+    parent.write("caf\xE9/NORVIKA.DAT", Records(1, 3));
+    ToolRun run = RunTool({"--list", "--json", "--dir", folder.string()}, parent.path());
+    ASSERT_EQ(run.status, 0) << Described(run);
+    // glibc's converter is strict: no stray bytes, overlong forms or surrogates.
+    iconv_t converter = iconv_open("UTF-32LE", "UTF-8");
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    std::string in = run.output;
+    std::string out(in.size() * 4 + 16, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t left = in.size(), room = out.size();
+    EXPECT_NE(iconv(converter, &from, &left, &to, &room), static_cast<std::size_t>(-1))
+        << "not UTF-8 at byte " << in.size() - left << " of\n" << run.output;
+    iconv_close(converter);
+    EXPECT_TRUE(Holds(run.output, "caf\uFFFD/NORVIKA.DAT\"")) << run.output;
+    EXPECT_TRUE(Holds(run.output, "\"count\": 3,")) << run.output;
+}
+
+// A signal in the middle of a long --remove: the temporary file goes, NORVIKA.DAT is as it was.
+TEST(DirectoryCommands, ASignalDuringARemoveTakesItsTemporaryFileAway) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
         TemporaryDirectory folder;
-        fs::create_directory(folder / "NORVIKA.DAT");
-        ToolRun run = RunTool(arguments, folder.path());
-        EXPECT_EQ(run.status, 1) << Described(run);
-        EXPECT_TRUE(Holds(run.errors, "NORVIKA.DAT is a folder, not a file") ||
-                    Holds(run.errors, "NORVIKA.DAT: Is a directory"))
-            << Described(run);
-        EXPECT_EQ(folder.files(), std::vector<std::string>{});
+        const fs::path file = folder / "NORVIKA.DAT";
+        folder.write("NORVIKA.DAT", Records(1, 3));
+        // Records of zeros after the three, without taking the disk's room: a copy of seconds.
+        const std::uintmax_t length = std::uintmax_t(166) * 1'000'000;
+        fs::resize_file(file, length);
+        DoorTool remove({"--remove", "1", "--yes"}, folder.path());
+        bool writing = false;
+        for (int turn = 0; turn < 20000 && !writing && !remove.ended(); ++turn) {
+            for (const std::string& name : folder.files()) writing = writing || name != "NORVIKA.DAT";
+            if (!writing) usleep(500);
+        }
+        ASSERT_TRUE(writing) << "no temporary file was seen";
+        remove.signal(signal);
+        ToolRun run = remove.finish();
+        EXPECT_EQ(run.status, 128 + signal) << Described(run);
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"NORVIKA.DAT"}) << "a temporary file was left";
+        EXPECT_EQ(fs::file_size(file), length);
+        std::string start(166 * 3, '\0');
+        std::ifstream(file, std::ios::binary).read(start.data(), static_cast<std::streamsize>(start.size()));
+        EXPECT_EQ(start, Records(1, 3));
     }
 }
 
@@ -216,6 +304,37 @@ TEST(DirectoryCommands, ListShowsATableWithTheNotesOnTheirOwnLineAndTheFreePlace
                               "2  Board 2  312-555-0100  2400  Sysop 2  WILDCAT  24 HRS\n"
                               "3  Board 3  313-555-0100  2400  Sysop 3  WILDCAT  24 HRS\n"
                               "   Notes of board 3\n");
+}
+
+// On a terminal narrower than the row, the widest fields are cut with a mark and every line fits;
+// to a pipe the table is whole.
+TEST(DirectoryCommands, ListFitsTheTerminalsWidthAndIsWholeToAPipe) {
+    const std::string name = "Northern Lights Harbor Board X";
+    const std::string sysop = "Margaret Anne Quillsworth-Ray";
+    const std::string notes = "Files, doors, a lively message base and the longest notes of the coast";
+    const std::string record = Padded(name, 30) + Padded("312-555-0100", 12) + Padded("2400", 4) + Padded(sysop, 30) +
+                               Padded("WILDCAT", 10) + Padded("24 HRS", 10) + Padded(notes, 70);
+    PtyTerminal terminal;
+    terminal.directory().write("NORVIKA.DAT", record);
+    terminal.start({"--list"});
+    ASSERT_EQ(terminal.waitForExit(), 0) << terminal.screenText();
+    std::string output = terminal.output();
+    EXPECT_TRUE(Holds(output, "\u2026")) << output;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t columns = 0;
+        for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+        EXPECT_LE(columns, 80u) << "wider than the terminal: " << line;
+        start = end + 1;
+    }
+    DoorFolder folder(Fixture{"a wide entry", record});
+    ToolRun run = RunTool({"--list"}, folder.path());
+    EXPECT_TRUE(Holds(run.output, name) && Holds(run.output, sysop) && Holds(run.output, notes)) << run.output;
+    EXPECT_FALSE(Holds(run.output, "\u2026")) << run.output;
 }
 
 TEST(DirectoryCommands, ListMarksWhereCallsStopShowingEntries) {
@@ -253,6 +372,39 @@ TEST(DirectoryCommands, FieldsAreShownAsCharactersAndNeverAsControls) {
         EXPECT_TRUE(Holds(run.output, c.shows)) << run.output;
         EXPECT_FALSE(Holds(run.output, "\x1b")) << "a control byte reached the terminal";
     }
+}
+
+// A file of 10,000 records is trimmed to the 9 a call shows in one run of either command.
+TEST(DirectoryCommands, TenThousandRecordsAreTrimmedInOneRun) {
+    const std::string tenThousand = Records(1, 10000);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--remove", "10-10000", "--yes"}, {"--check", "--repair", "--keep", "9"}}) {
+        SCOPED_TRACE(arguments[0]);
+        DoorFolder folder(Fixture{"10,000 records", tenThousand});
+        ToolRun run = RunTool(arguments, folder.path());
+        EXPECT_EQ(run.status, 0) << Described(run);
+        EXPECT_TRUE(Holds(run.output, arguments[0] == "--remove" ? "Removed 9991 entries (10-10000): 9 entries left"
+                                                               : "Cut 9991 records after record 9"))
+            << Described(run);
+        EXPECT_EQ(folder.directory(), Records(1, 9));
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"NORVIKA.DAT"});
+    }
+}
+
+// A folder the user may not write is named as the folder, not as the file.
+TEST(DirectoryCommands, RemoveInAFolderTheUserMayNotWriteNamesTheFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user needs a test run as root";
+    DoorFolder folder(kThree);
+    chmod(folder.path().c_str(), 0755);
+    chmod(folder.file().c_str(), 0666);
+    ToolOptions options;
+    options.user = 65534;
+    ToolRun run = RunTool({"--remove", "1", "--yes"}, folder.path(), options);
+    EXPECT_EQ(run.status, 1) << Described(run);
+    EXPECT_TRUE(Holds(run.errors, "cannot write in " + fs::canonical(folder.path()).string() +
+                                      ": Permission denied; nothing removed"))
+        << Described(run);
+    EXPECT_EQ(folder.directory(), kThree.bytes);
 }
 
 // A write that fails half-way, as on a full disk: the old directory stays and nothing is left beside.
@@ -409,6 +561,112 @@ TEST(DirectoryCommands, ExportWritesTheConfiguredPathsAndRefusesFilesInUse) {
         EXPECT_EQ(folder.folder().read("DOOR.SYS"), "COM1:\r\n");
         EXPECT_EQ(home.read("config/node1.cfg"), configuration);
     }
+}
+
+// Every name under `folder` with what it is: its type, mode and owner, and its bytes or where it links.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> found;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        lstat(item.path().c_str(), &info);
+        std::string what = std::to_string(info.st_mode) + " " + std::to_string(info.st_uid) + " ";
+        if (S_ISLNK(info.st_mode)) what += "-> " + fs::read_symlink(item.path()).string();
+        else if (S_ISREG(info.st_mode)) what += ReadWholeFile(item.path());
+        found[item.path().string()] = what;
+    }
+    return found;
+}
+
+// The plain bulletin's path through symbolic links that another user could have laid: refused
+// before a byte is written, every file as it was; the sysop's own links, hard links and a character
+// device work as before.
+TEST(DirectoryCommands, ExportNeverWritesThroughALinkAnotherUserCouldHaveLaid) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user's link needs a test run as root";
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& door)> lay;  // lays door/shared/plain.txt or own/plain.txt; false: cannot here
+        const char* plain;
+        int status;
+        std::string says;
+    };
+    auto link = [](const std::string& target, const fs::path& at, uid_t owner) {
+        fs::create_symlink(target, at);
+        if (lchown(at.c_str(), owner, owner) != 0) ADD_FAILURE() << "lchown " << at;
+    };
+    auto disk = [](const fs::path& at) { return mknod(at.c_str(), S_IFBLK | 0600, makedev(7, 250)) == 0; };
+    const Case cases[] = {
+        {"another user's link to a root-only file",
+         [&](const fs::path& door) { link((door / "private/secret").string(), door / "shared/plain.txt", kNobody); return true; },
+         "shared/plain.txt", 1, "shared/plain.txt is a symbolic link of another user (uid 65534)"},
+        {"another user's link to a block device",
+         [&](const fs::path& door) {
+             if (!disk(door / "private/disk")) return false;
+             link((door / "private/disk").string(), door / "shared/plain.txt", kNobody);
+             return true;
+         },
+         "shared/plain.txt", 1, "is a symbolic link of another user"},
+        {"another user's link to /dev/null",
+         [&](const fs::path& door) { link("/dev/null", door / "shared/plain.txt", kNobody); return true; }, "shared/plain.txt", 1,
+         "is a symbolic link of another user"},
+        {"root's own link in a folder others may write",
+         [&](const fs::path& door) { link((door / "private/secret").string(), door / "shared/plain.txt", 0); return true; },
+         "shared/plain.txt", 1, "a folder other users may write; it is not followed"},
+        {"a block device",
+         [&](const fs::path& door) {
+             return disk(door / "own/plain.txt");
+         },
+         "own/plain.txt", 1, "own/plain.txt is a block device"},
+        {"the sysop's own link in the sysop's own folder",
+         [&](const fs::path& door) { link("list.txt", door / "own/plain.txt", 0); return true; }, "own/plain.txt", 0, "Wrote"},
+        {"the sysop's own link to /dev/null", [&](const fs::path& door) { link("/dev/null", door / "own/plain.txt", 0); return true; },
+         "own/plain.txt", 0, "Wrote"},
+        {"a hard link of a root-only file in a folder others may write",
+         [&](const fs::path& door) { fs::create_hard_link(door / "private/secret", door / "shared/plain.txt"); return true; },
+         "shared/plain.txt", 0, "Wrote"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory door;
+        door.write("NORVIKA.DAT", Records(1, 3));
+        door.write("DOOR.SYS", "COM1:\r\n");
+        door.write("node.cfg", std::string("Home\r\n\r\n\r\nDOOR.SYS\r\nGAP\r\n") + c.plain + "\r\nown/list.ans\r\nNONE\r\n");
+        fs::create_directory(door / "private");
+        chmod((door / "private").c_str(), 0700);
+        door.write("private/secret", "root's alone");
+        chmod((door / "private/secret").c_str(), 0600);
+        fs::create_directory(door / "shared");
+        chmod((door / "shared").c_str(), 01777);
+        fs::create_directory(door / "own");
+        chmod((door / "own").c_str(), 0755);
+        door.write("own/list.txt", "the old list");
+        door.write("own/list.ans", "the old ANSI list");
+        if (!c.lay(door.path())) {
+            std::printf("(no block device can be made here: \"%s\" left out)\n", c.name);
+            continue;
+        }
+        std::map<std::string, std::string> before = Snapshot(door.path());
+        ToolRun run = RunTool({"--export", "node.cfg"}, door.path());
+        EXPECT_EQ(run.status, c.status) << Described(run);
+        EXPECT_TRUE(Holds(c.status == 0 ? run.output : run.errors, c.says)) << Described(run);
+        EXPECT_EQ(door.read("private/secret"), "root's alone");
+        if (c.status != 0) {
+            EXPECT_EQ(Snapshot(door.path()), before) << "a file changed";
+        } else {
+            EXPECT_EQ(door.read("own/list.ans").substr(0, 4), "\x1b[2J");
+        }
+    }
+    // The sysop's own link keeps pointing at the bulletin it replaced.
+    TemporaryDirectory door;
+    door.write("NORVIKA.DAT", Records(1, 3));
+    door.write("DOOR.SYS", "COM1:\r\n");
+    door.write("node.cfg", "Home\r\n\r\n\r\nDOOR.SYS\r\nGAP\r\nplain.txt\r\nlist.ans\r\nNONE\r\n");
+    door.write("list.txt", "the old list");
+    fs::create_symlink("list.txt", door / "plain.txt");
+    ToolRun run = RunTool({"--export", "node.cfg"}, door.path());
+    ASSERT_EQ(run.status, 0) << Described(run);
+    EXPECT_TRUE(fs::is_symlink(door / "plain.txt"));
+    EXPECT_EQ(door.read("list.txt").substr(0, 3), " \r\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "e2e/door_tool.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +17,7 @@ DoorTool::DoorTool(const std::vector<std::string>& arguments, const std::filesys
     std::string output = options.outputPath.empty() ? (streams_ / "stdout").string() : options.outputPath;
     std::string errors = (streams_ / "stderr").string();
     std::optional<rlim_t> largestFile = options.largestFile;
+    std::optional<uid_t> user = options.user;
     pid_t pid = fork();
     if (pid == 0) {
         setsid();  // no controlling terminal, as under cron or a BBS host's script
@@ -32,6 +34,7 @@ DoorTool::DoorTool(const std::vector<std::string>& arguments, const std::filesys
             rlimit limit{*largestFile, *largestFile};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(127);
         command.execute();
     }
     process_.adopt(pid);

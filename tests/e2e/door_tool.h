@@ -20,6 +20,7 @@ struct ToolOptions {
     std::string locale = kUtf8Locale;
     Environment environment;
     std::string outputPath;              // standard output goes there (such as /dev/full), not to a file of the test's
+    std::optional<uid_t> user;           // run as this user (the test runs as root then)
 };
 
 struct ToolRun {
@@ -38,6 +39,7 @@ public:
     DoorTool& operator=(const DoorTool&) = delete;
 
     bool ended() { return process_.ended(); }
+    void signal(int number) { process_.signal(number); }
     // Waits for its end; its status, output and errors as they stand then.
     ToolRun finish(std::chrono::milliseconds timeout = kPatience);
     std::string errorsSoFar() const { return ReadWholeFile(streams_ / "stderr"); }

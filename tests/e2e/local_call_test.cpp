@@ -164,5 +164,38 @@ TEST(LocalCall, AddsListsFindsAndExportsABoardAsTheSysopTypesIt) {
     EXPECT_EQ(ansi, AnsiBulletin(board)) << Visible(ansi);
 }
 
+// A directory the BBS's user may only read (root's, 0644): the listing and the searches work, and
+// only an add stops, with error 70.
+TEST(LocalCall, AReadOnlyDirectoryIsListedAndSearchedAndOnlyAnAddIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user needs a test run as root";
+    constexpr uid_t kNobody = 65534;
+    const Board board;
+    PtyTerminal door;
+    door.directory().write("NORVIKA.DAT", Record(board));
+    chmod(door.directory().path().c_str(), 0755);
+    chmod((door.directory() / "NORVIKA.DAT").c_str(), 0644);
+    door.start({"LOCAL"}, {}, kUtf8Locale, kNobody);
+    ASSERT_TRUE(WaitForTitlePrompt(door));
+    ASSERT_TRUE(Answer(door, "\r", kMainMenuPrompt));
+    ASSERT_TRUE(Answer(door, "V\r", kTitlePrompt));
+    EXPECT_TRUE(ShowsBlock(door, 1, board));
+    ASSERT_TRUE(Answer(door, "\r", kMainMenuPrompt));
+    ASSERT_TRUE(Answer(door, "S\r", kSearchMenuPrompt));
+    ASSERT_TRUE(Answer(door, "B\r", kSearchTextPrompt));
+    ASSERT_TRUE(Answer(door, "lights\r", kContinueOrQuit));
+    EXPECT_TRUE(ShowsBlock(door, 3, board));
+    ASSERT_TRUE(Answer(door, "Q\r", kSearchMenuPrompt));
+    ASSERT_TRUE(Answer(door, "Q\r", kMainMenuPrompt));
+    ASSERT_TRUE(Answer(door, "A\r", "Do you wish to Add a New BBS to the Listing? (Y/N)"));
+    ASSERT_TRUE(Answer(door, "Y\r", "BBS NAME: [----:----[----:----]----:----]"));
+    for (const std::string& answer : {board.name, board.phone, board.baud, board.sysop, board.type, board.hours})
+        door.send(answer + "\r");
+    ASSERT_TRUE(Answer(door, board.notes + "\r", "Is this alright? (Y/n):"));
+    door.send("Y\r");
+    door.waitForExit();
+    EXPECT_NE(door.screenText().find("Permission denied"), std::string::npos) << door.screenText();
+    EXPECT_EQ(door.directory().read("NORVIKA.DAT"), Record(board));
+}
+
 }  // namespace
 }  // namespace e2e
