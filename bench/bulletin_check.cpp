@@ -1,6 +1,6 @@
-#include "bulletin_check.h"
-
 #include <vector>
+
+#include "bulletin_check.h"
 
 namespace bench {
 namespace {

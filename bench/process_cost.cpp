@@ -1,8 +1,8 @@
-#include "process_cost.h"
-
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "process_cost.h"
 
 namespace bench {
 

@@ -1,5 +1,3 @@
-#include "pty_child.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "pty_child.h"
 
 namespace bench {
 

@@ -1,5 +1,3 @@
-#include "remote_call.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +10,8 @@
 #include <fstream>
 #include <thread>
 #include <vector>
+
+#include "remote_call.h"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
-#include "scratch_directory.h"
-
 #include <unistd.h>
+
+#include "scratch_directory.h"
 
 namespace bench {
 namespace fs = std::filesystem;

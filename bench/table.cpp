@@ -1,11 +1,11 @@
-#include "table.h"
-
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+
+#include "table.h"
 
 namespace bench {
 namespace {

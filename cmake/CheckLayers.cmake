@@ -1,6 +1,10 @@
 # The door is built in layers, ground first; a file includes only its own folder and the folders
-# below it, never one beside or above. Run as: cmake -DSOURCE_DIR=<checkout>/src -P CheckLayers.cmake
-set(LAYERS platform core console "sysop directory failure" startup)
+# below it, never one beside or above. The platform is four rooms under its bundle, each a layer of
+# its own: platform/system/, then platform/terminal/ and platform/line/ side by side, then
+# platform/attach/; the files of platform/ itself are the bundle.
+# Run as: cmake -DSOURCE_DIR=<checkout>/src -P CheckLayers.cmake
+set(LAYERS platform/system "platform/terminal platform/line" platform/attach platform core console
+           "sysop directory failure" startup)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers: give -DSOURCE_DIR=<the src folder>")
@@ -23,7 +27,8 @@ get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 set(faults 0)
 foreach(source IN LISTS sources)
-  string(REGEX MATCH "^[^/]+" own "${source}")
+  string(REGEX MATCH "^platform/[^/]+/|^[^/]+" own "${source}")
+  string(REGEX REPLACE "/$" "" own "${own}")
   if(NOT DEFINED RANK_${own})
     message(SEND_ERROR "${source}: the folder ${own} is no layer of the door (add it to cmake/CheckLayers.cmake)")
     math(EXPR faults "${faults} + 1")
@@ -32,7 +37,8 @@ foreach(source IN LISTS sources)
   file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
-    string(REGEX MATCH "^[^/]+" folder "${included}")
+    string(REGEX MATCH "^platform/[^/]+/|^[^/]+" folder "${included}")
+    string(REGEX REPLACE "/$" "" folder "${folder}")
     if(folder STREQUAL own)
       continue()
     endif()

@@ -1,11 +1,11 @@
 // Replays the inputs kept from fuzzing (fuzz/regressions/<target>/) through the targets' own code.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "support/fuzz_bodies.h"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/door_text.h"
-#include "console/output.h"
 #include "core/door.h"
 #include "core/end_call.h"
+#include "console/door_text.h"
+#include "console/output.h"
 
 namespace console {
 namespace {

@@ -2,8 +2,8 @@
 // The call clock: the time of day, the caller's time limit and its warning.
 #include <string>
 
+#include "platform/system/clock.h"
 #include "console/door_text.h"
-#include "platform/clock.h"
 
 namespace core { struct Door; }
 

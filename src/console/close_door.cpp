@@ -1,8 +1,8 @@
 #include "console/close_door.h"
 
-#include "console/output.h"
 #include "core/door.h"
 #include "core/end_call.h"
+#include "console/output.h"
 
 namespace console {
 

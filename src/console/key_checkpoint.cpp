@@ -1,10 +1,11 @@
+#include "console/key_checkpoint.h"
+
 #include <cstddef>
 #include <optional>
 
-#include "console/output.h"
 #include "core/door.h"
 #include "core/end_call.h"
-#include "console/key_checkpoint.h"
+#include "console/output.h"
 
 namespace console {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "console/call_clock.h"
-#include "console/prompts.h"
-#include "core/run_time_error.h"
-#include "platform/system_error.h"
+#include "platform/system/system_error.h"
 #include "core/door.h"
 #include "core/end_call.h"
+#include "core/run_time_error.h"
+#include "console/call_clock.h"
 #include "console/key_checkpoint.h"
+#include "console/prompts.h"
 
 namespace console {
 namespace {

@@ -2,13 +2,13 @@
 #include <optional>
 #include <string>
 
-#include "console/call_clock.h"
-#include "console/caller_key_sequence.h"
-#include "console/output.h"
-#include "console/prompts.h"
 #include "core/door.h"
 #include "core/end_call.h"
+#include "console/call_clock.h"
+#include "console/caller_key_sequence.h"
 #include "console/key_checkpoint.h"
+#include "console/output.h"
+#include "console/prompts.h"
 
 namespace console {
 namespace {

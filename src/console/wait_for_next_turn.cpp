@@ -2,8 +2,8 @@
 #include <array>
 #include <cmath>
 
-#include "console/prompts.h"
 #include "core/door.h"
+#include "console/prompts.h"
 
 namespace console {
 namespace {

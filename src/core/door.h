@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/text_screen.h"
 #include "platform/platform.h"
-#include "platform/text_screen.h"
 #include "core/call_ending.h"
 #include "core/door_state.h"
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/system_error.h"
+#include "platform/system/system_error.h"
 
 namespace core {
 

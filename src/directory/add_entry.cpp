@@ -2,13 +2,13 @@
 #include <optional>
 #include <string>
 
+#include "core/door.h"
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
-#include "directory/capacity.h"
 #include "directory/call_directory.h"
+#include "directory/capacity.h"
 #include "directory/screen.h"
-#include "core/door.h"
 
 namespace directory {
 namespace {

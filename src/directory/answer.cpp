@@ -1,9 +1,9 @@
 #include "directory/answer.h"
 
+#include "core/door.h"
 #include "console/door_text.h"
 #include "console/output.h"
 #include "console/prompts.h"
-#include "core/door.h"
 
 namespace directory {
 

@@ -1,8 +1,8 @@
 #include "directory/call_directory.h"
 
-#include "console/call_clock.h"
 #include "core/door.h"
 #include "core/end_call.h"
+#include "console/call_clock.h"
 #include "console/key_checkpoint.h"
 
 namespace directory {

@@ -1,5 +1,4 @@
 #include "directory/check_directory.h"
-#include "directory/capacity.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cerrno>
 
 #include "core/run_time_error.h"
+#include "directory/capacity.h"
 #include "directory/replacement_file.h"
 
 namespace directory {

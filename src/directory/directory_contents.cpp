@@ -1,10 +1,10 @@
 #include "directory/directory_contents.h"
-#include "directory/capacity.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
+#include "directory/capacity.h"
 #include "directory/replacement_file.h"
 
 namespace directory {

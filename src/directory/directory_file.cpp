@@ -1,5 +1,4 @@
 #include "directory/directory_file.h"
-#include "directory/capacity.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,11 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 
 #include "core/run_time_error.h"
+#include "directory/capacity.h"
 
 namespace directory {
 namespace {

@@ -1,7 +1,9 @@
 #include <string>
 
-#include "console/door_text.h"
+#include "core/door.h"
+#include "core/end_call.h"
 #include "console/close_door.h"
+#include "console/door_text.h"
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
@@ -9,8 +11,6 @@
 #include "directory/html_page.h"
 #include "directory/screen.h"
 #include "directory/write_bulletins.h"
-#include "core/door.h"
-#include "core/end_call.h"
 
 namespace directory {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "platform/system/cp437.h"
 #include "directory/telnet_address.h"
-#include "platform/cp437.h"
 
 namespace directory {
 namespace {

@@ -1,6 +1,8 @@
 #include <array>
 #include <string>
 
+#include "core/door.h"
+#include "core/program_identity.h"
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
@@ -8,8 +10,6 @@
 #include "directory/directory_entry.h"
 #include "directory/menu_box.h"
 #include "directory/screen.h"
-#include "core/door.h"
-#include "core/program_identity.h"
 
 namespace directory {
 namespace {

@@ -1,8 +1,8 @@
 #include "directory/print_entry.h"
 
+#include "core/door.h"
 #include "console/output.h"
 #include "directory/box_characters.h"
-#include "core/door.h"
 
 namespace directory {
 

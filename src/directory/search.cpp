@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/door.h"
 #include "console/door_text.h"
 #include "console/output.h"
 #include "console/prompts.h"
@@ -10,7 +11,6 @@
 #include "directory/call_directory.h"
 #include "directory/print_entry.h"
 #include "directory/screen.h"
-#include "core/door.h"
 
 namespace directory {
 namespace {

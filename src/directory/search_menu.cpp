@@ -1,13 +1,13 @@
 #include <array>
 #include <string>
 
+#include "core/door.h"
+#include "core/program_identity.h"
 #include "console/output.h"
 #include "directory/answer.h"
 #include "directory/box_characters.h"
 #include "directory/menu_box.h"
 #include "directory/screen.h"
-#include "core/door.h"
-#include "core/program_identity.h"
 
 namespace directory {
 namespace {

@@ -1,9 +1,9 @@
+#include "core/door.h"
 #include "console/output.h"
 #include "console/prompts.h"
 #include "directory/call_directory.h"
 #include "directory/print_entry.h"
 #include "directory/screen.h"
-#include "core/door.h"
 
 namespace directory {
 namespace {

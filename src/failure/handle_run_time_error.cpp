@@ -4,16 +4,16 @@
 
 #include <vector>
 
-#include "console/call_clock.h"
-#include "console/close_door.h"
-#include "console/output.h"
-#include "core/run_time_error.h"
-#include "platform/standard_error.h"
-#include "platform/system_error.h"
-#include "platform/text_file.h"
+#include "platform/system/standard_error.h"
+#include "platform/system/system_error.h"
+#include "platform/system/text_file.h"
 #include "core/door.h"
 #include "core/end_call.h"
 #include "core/program_identity.h"
+#include "core/run_time_error.h"
+#include "console/call_clock.h"
+#include "console/close_door.h"
+#include "console/output.h"
 
 namespace failure {
 namespace {

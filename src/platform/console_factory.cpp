@@ -1,5 +1,5 @@
+#include "platform/attach/sysop_console.h"
 #include "platform/factories.h"
-#include "platform/sysop_console.h"
 
 namespace platform {
 

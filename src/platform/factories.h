@@ -2,9 +2,9 @@
 // The real Linux parts of the platform.
 #include <memory>
 
-#include "platform/caller_line.h"
-#include "platform/console.h"
-#include "platform/shell.h"
+#include "platform/system/shell.h"
+#include "platform/line/caller_line.h"
+#include "platform/terminal/console.h"
 
 namespace platform {
 

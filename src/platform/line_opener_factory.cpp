@@ -6,14 +6,14 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/charset_probe.h"
+#include "platform/system/inherited_descriptors.h"
+#include "platform/system/system_error.h"
+#include "platform/line/charset_probe.h"
+#include "platform/line/kept_input_line.h"
+#include "platform/line/serial_line.h"
+#include "platform/line/telnet_line.h"
+#include "platform/line/utf8_line.h"
 #include "platform/factories.h"
-#include "platform/inherited_descriptors.h"
-#include "platform/kept_input_line.h"
-#include "platform/serial_line.h"
-#include "platform/system_error.h"
-#include "platform/telnet_line.h"
-#include "platform/utf8_line.h"
 
 namespace platform {
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
 // Everything the door reaches of the machine, handed to it as one bundle so that a test can build
 // a whole door around a scripted platform.
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/shell.h"
-#include "platform/system_log.h"
-#include "platform/waiter.h"
+#include "platform/system/clock.h"
+#include "platform/system/shell.h"
+#include "platform/system/system_log.h"
+#include "platform/system/waiter.h"
+#include "platform/line/caller_line.h"
+#include "platform/terminal/console.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
+#include "platform/terminal/interactive_shell.h"
 #include "platform/factories.h"
-#include "platform/interactive_shell.h"
 
 namespace platform {
 

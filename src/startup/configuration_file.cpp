@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "platform/system/text_file.h"
+#include "core/door.h"
 #include "core/run_time_error.h"
 #include "directory/capacity.h"
-#include "platform/text_file.h"
-#include "core/door.h"
 #include "startup/start_door.h"
 
 namespace startup {

@@ -1,5 +1,4 @@
 #include "startup/directory_command.h"
-#include "directory/capacity.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -12,9 +11,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/system/system_error.h"
 #include "core/run_time_error.h"
+#include "directory/capacity.h"
 #include "directory/replacement_file.h"
-#include "platform/system_error.h"
 
 namespace startup {
 namespace {

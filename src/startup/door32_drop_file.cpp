@@ -3,10 +3,10 @@
 #include <climits>
 #include <string>
 
-#include "console/console_colour.h"
-#include "console/door_text.h"
 #include "core/door.h"
 #include "core/run_time_error.h"
+#include "console/console_colour.h"
+#include "console/door_text.h"
 #include "startup/drop_file.h"
 #include "startup/port_open_text.h"
 

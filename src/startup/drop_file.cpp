@@ -1,12 +1,11 @@
 #include "startup/drop_file.h"
 
-
-#include "console/door_text.h"
+#include "platform/system/text_file.h"
+#include "core/door.h"
+#include "core/run_time_error.h"
 #include "console/call_clock.h"
 #include "console/console_colour.h"
-#include "core/run_time_error.h"
-#include "platform/text_file.h"
-#include "core/door.h"
+#include "console/door_text.h"
 #include "startup/door32_drop_file.h"
 #include "startup/port_open_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "platform/system/cp437.h"
 #include "startup/directory_command.h"
 #include "startup/entry_text.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/system/cp437.h"
 
 namespace startup {
 namespace {

@@ -4,13 +4,13 @@
 // configuration's HTML= line names.
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 
-#include "console/door_text.h"
+#include "platform/system/system_error.h"
 #include "core/run_time_error.h"
-#include "platform/system_error.h"
+#include "console/door_text.h"
 #include "directory/html_page.h"
 #include "directory/write_bulletins.h"
 #include "startup/configuration_file.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/call_link.h"
-#include "platform/run_directory.h"
-#include "platform/system_error.h"
-#include "platform/terminal_text.h"
+#include "platform/system/system_error.h"
+#include "platform/terminal/terminal_text.h"
+#include "platform/attach/call_link.h"
+#include "platform/attach/run_directory.h"
 #include "startup/console_commands.h"
 
 namespace startup {

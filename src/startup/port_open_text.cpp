@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/door_text.h"
 #include "core/run_time_error.h"
+#include "console/door_text.h"
 
 namespace startup {
 

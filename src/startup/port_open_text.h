@@ -3,7 +3,7 @@
 // COMn:speed,parity,databits,stopbits[,options], for example "COM1:2400,N,8,1,CS,DS,CD".
 #include <string_view>
 
-#include "platform/line_settings.h"
+#include "platform/line/line_settings.h"
 
 namespace startup {
 

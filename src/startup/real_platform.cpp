@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/signals.h"
+#include "platform/terminal/terminal_text.h"
 #include "platform/factories.h"
-#include "platform/signals.h"
-#include "platform/terminal_text.h"
 #include "core/door.h"
 #include "directory/capacity.h"
 #include "startup/door_commands.h"

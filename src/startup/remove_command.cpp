@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "console/door_text.h"
+#include "platform/system/system_error.h"
+#include "platform/terminal/terminal_text.h"
+#include "platform/attach/run_directory.h"
+#include "platform/factories.h"
 #include "core/door.h"
 #include "core/run_time_error.h"
+#include "console/door_text.h"
 #include "directory/bulletin_file.h"
 #include "directory/directory_file.h"
-#include "platform/factories.h"
-#include "platform/run_directory.h"
-#include "platform/system_error.h"
-#include "platform/terminal_text.h"
 #include "startup/directory_command.h"
 #include "startup/door32_drop_file.h"
 #include "startup/drop_file.h"

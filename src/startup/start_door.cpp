@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/door_text.h"
+#include "platform/system/system_error.h"
+#include "platform/system/waiter.h"
+#include "core/door.h"
+#include "core/end_call.h"
+#include "core/program_identity.h"
+#include "core/run_time_error.h"
 #include "console/call_clock.h"
+#include "console/door_text.h"
 #include "console/output.h"
 #include "console/prompts.h"
 #include "directory/screen.h"
 #include "failure/handle_run_time_error.h"
-#include "core/run_time_error.h"
-#include "core/door.h"
-#include "platform/system_error.h"
-#include "platform/waiter.h"
-#include "startup/drop_file.h"
-#include "core/end_call.h"
 #include "sysop/arm_hot_keys.h"
-#include "core/program_identity.h"
+#include "startup/drop_file.h"
 
 namespace startup {
 namespace {

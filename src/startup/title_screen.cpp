@@ -1,10 +1,10 @@
 #include <string>
 
-#include "console/output.h"
-#include "platform/cp437.h"
+#include "platform/system/cp437.h"
 #include "core/door.h"
-#include "startup/start_door.h"
 #include "core/program_identity.h"
+#include "console/output.h"
+#include "startup/start_door.h"
 
 namespace startup {
 namespace {

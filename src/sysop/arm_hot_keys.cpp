@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "console/key_checkpoint.h"
 #include "core/door.h"
+#include "console/key_checkpoint.h"
 #include "sysop/hot_key_handlers.h"
 
 namespace sysop {

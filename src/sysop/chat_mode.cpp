@@ -1,15 +1,15 @@
 #include <optional>
 #include <string>
 
-#include "console/door_text.h"
-#include "console/call_clock.h"
-#include "console/output.h"
-#include "console/prompts.h"
-#include "platform/pc_colours.h"
+#include "platform/terminal/pc_colours.h"
 #include "core/door.h"
 #include "core/end_call.h"
-#include "sysop/hot_key_handlers.h"
+#include "console/call_clock.h"
+#include "console/door_text.h"
 #include "console/key_checkpoint.h"
+#include "console/output.h"
+#include "console/prompts.h"
+#include "sysop/hot_key_handlers.h"
 #include "sysop/print_on_console.h"
 
 namespace sysop {

@@ -1,7 +1,7 @@
 #include "sysop/print_on_console.h"
 
-#include "console/output.h"
 #include "core/door.h"
+#include "console/output.h"
 
 namespace sysop {
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <string>
 
-#include "console/close_door.h"
-#include "console/output.h"
 #include "core/door.h"
 #include "core/end_call.h"
+#include "console/close_door.h"
+#include "console/output.h"
 #include "sysop/hot_key_handlers.h"
 
 namespace sysop {

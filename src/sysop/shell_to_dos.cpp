@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <string>
 
-#include "console/output.h"
-#include "platform/pc_colours.h"
+#include "platform/terminal/pc_colours.h"
 #include "core/door.h"
 #include "core/end_call.h"
-#include "sysop/hot_key_handlers.h"
 #include "console/key_checkpoint.h"
+#include "console/output.h"
+#include "sysop/hot_key_handlers.h"
 #include "sysop/print_on_console.h"
 
 namespace sysop {

@@ -2,10 +2,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/pc_colours.h"
+#include "core/door.h"
 #include "console/call_clock.h"
 #include "console/output.h"
-#include "platform/pc_colours.h"
-#include "core/door.h"
 #include "sysop/hot_key_handlers.h"
 
 namespace sysop {

@@ -1,13 +1,13 @@
 #include <string>
 #include <vector>
 
-#include "console/door_text.h"
-#include "console/output.h"
-#include "platform/pc_colours.h"
+#include "platform/terminal/pc_colours.h"
 #include "core/door.h"
 #include "core/end_call.h"
-#include "sysop/hot_key_handlers.h"
+#include "console/door_text.h"
 #include "console/key_checkpoint.h"
+#include "console/output.h"
+#include "sysop/hot_key_handlers.h"
 #include "sysop/print_on_console.h"
 
 namespace sysop {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "console/call_clock.h"
-#include "console/prompts.h"
 #include "console/output.h"
+#include "console/prompts.h"
 #include "support/door_harness.h"
 
 namespace {

@@ -1,16 +1,15 @@
 // NORVIKA.DAT: the record layout, the capacity, damaged lengths and several nodes at once.
-#include "directory/directory_file.h"
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <set>
 
-#include "directory_fixtures.h"
+#include <gtest/gtest.h>
+
 #include "core/run_time_error.h"
+#include "directory/directory_file.h"
+#include "directory_fixtures.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "directory_fixtures.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
+
+#include "directory_fixtures.h"
 
 namespace directory_testing {
 namespace fs = std::filesystem;

@@ -1,12 +1,12 @@
 // Leaving through the main menu: both bulletins byte for byte, replaced whole or not at all, never
 // over a file the call reads, what killed doors left behind, and the farewell.
-#include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "directory_fixtures.h"
 

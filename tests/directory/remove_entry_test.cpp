@@ -1,20 +1,19 @@
 // Removing an entry while nodes are at work: the file is replaced whole under the exclusive lock,
 // an add that waited for the lock goes into the new file, and a lock held elsewhere is waited for
 // within the door's 30 seconds.
-#include "directory/remove_entry.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <set>
 
+#include <gtest/gtest.h>
+
 #include "core/run_time_error.h"
 #include "directory/directory_file.h"
+#include "directory/remove_entry.h"
 #include "directory_fixtures.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Going round the menus again and again: the stack stays where it was and no file stays open.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "directory_fixtures.h"
 

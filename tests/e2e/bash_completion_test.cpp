@@ -3,12 +3,12 @@
 // and the nodes that --nodes lists after --attach and --watch.
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "e2e/temporary_directory.h"
 

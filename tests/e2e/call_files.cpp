@@ -1,9 +1,8 @@
-#include "e2e/call_files.h"
-
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "e2e/call_files.h"
 #include "e2e/temporary_directory.h"
 
 namespace e2e {

@@ -1,12 +1,12 @@
 // The keys of the terminals callers use today, typed into a board's notes between letters, on a
 // serial line (a pty) and on a telnet socket a host hands over: the notes hold the letters, and
 // the caller sees only their echo and the erases.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"

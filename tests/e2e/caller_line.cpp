@@ -1,5 +1,3 @@
-#include "e2e/caller_line.h"
-
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -8,6 +6,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "e2e/caller_line.h"
 #include "e2e/door_process.h"
 
 namespace e2e {

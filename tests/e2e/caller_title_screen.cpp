@@ -1,8 +1,8 @@
-#include "e2e/caller_title_screen.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "e2e/caller_title_screen.h"
 
 namespace e2e {
 namespace {

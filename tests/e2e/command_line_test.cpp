@@ -1,8 +1,8 @@
 // The command line as a sysop or a BBS host types it, on a real terminal.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "e2e/door_tool.h"
 #include "e2e/pty_terminal.h"

@@ -1,5 +1,3 @@
-#include "e2e/console_socket_client.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -10,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "e2e/console_socket_client.h"
 
 namespace e2e {
 namespace {

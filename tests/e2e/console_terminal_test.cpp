@@ -2,11 +2,11 @@
 // move its cursor, and none at all for a local call.
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "e2e/caller_title_screen.h"
 #include "e2e/door_tool.h"

@@ -1,11 +1,11 @@
 // The directory's capacity as the real door takes it from NORVIKA_CAPACITY: a value that is no
 // capacity stops every command and every call before it touches a file; a larger one is what the
 // commands count with.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "e2e/door_tool.h"
 #include "e2e/temporary_directory.h"

@@ -2,15 +2,13 @@
 // --check), each run by the real door on the same fixtures: no file, an empty one, 3 entries, a full
 // directory, a torn tail, 12 records, a read-only file.
 #include <fcntl.h>
+#include <iconv.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <iconv.h>
-#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -19,6 +17,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "e2e/door_tool.h"
 #include "e2e/pty_terminal.h"

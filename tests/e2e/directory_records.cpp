@@ -1,8 +1,8 @@
-#include "e2e/directory_records.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include "e2e/directory_records.h"
 
 namespace e2e {
 namespace {

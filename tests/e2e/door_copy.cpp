@@ -1,5 +1,3 @@
-#include "e2e/door_copy.h"
-
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "e2e/door_copy.h"
 #include "e2e/door_process.h"
 
 namespace e2e {

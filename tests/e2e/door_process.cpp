@@ -1,13 +1,13 @@
-#include "e2e/door_process.h"
-
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
+
+#include "e2e/door_process.h"
 
 extern char** environ;
 

@@ -1,11 +1,11 @@
-#include "e2e/door_tool.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <thread>
+
+#include "e2e/door_tool.h"
 
 namespace e2e {
 

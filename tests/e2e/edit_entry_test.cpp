@@ -1,11 +1,11 @@
 // --edit and --add as a sysop runs them: fields cut to their widths, UTF-8 stored as code page 437,
 // one record changed or added and every other byte kept, a lock held elsewhere waited for, and bad
 // input refused with the directory untouched.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "e2e/directory_records.h"
 #include "e2e/door_tool.h"

@@ -1,10 +1,10 @@
 // A remote call whose drop file is missing: the sysop is told, door.ERR gets its line, the line is
 // never touched.
-#include <gtest/gtest.h>
-
 #include <ctime>
 #include <regex>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"

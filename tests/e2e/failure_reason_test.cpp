@@ -3,13 +3,13 @@
 // door.ERR line stays as it is.
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"

@@ -1,5 +1,3 @@
-#include "e2e/fake_door.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -12,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "e2e/fake_door.h"
 
 namespace e2e {
 namespace {

@@ -1,9 +1,8 @@
-#include "e2e/host_scripts.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 
+#include "e2e/host_scripts.h"
 #include "e2e/temporary_directory.h"
 
 namespace e2e {

@@ -2,7 +2,6 @@
 // command line and environment: the node's configuration file (its name, the drop file, the layout),
 // --test passed on, and the variables the door needs, set by the script itself where the host gives
 // an empty environment.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "e2e/call_files.h"
 #include "e2e/door_process.h"

@@ -3,13 +3,14 @@
 // host gives), with the drop file as that host writes it and the caller's line as that host gives
 // it, through the title, the main menu and Q. The package check runs these with the scripts and the
 // door of the package.
-#include <gtest/gtest.h>
 #include <termios.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"

@@ -1,12 +1,12 @@
 // The directory's web page as --export --html writes it, read back by a strict HTML5 parser
 // (html5lib, tests/e2e/html5_check.py): well-formed, every entry calls show, every field's text as
 // text (a field holding <script> stays text), telnet addresses as links; never over the door's files.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "e2e/directory_records.h"
 #include "e2e/door_tool.h"

@@ -1,6 +1,6 @@
-#include "e2e/line_modes.h"
-
 #include <cstring>
+
+#include "e2e/line_modes.h"
 
 namespace e2e {
 

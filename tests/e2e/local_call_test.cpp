@@ -1,9 +1,9 @@
 // A whole local call as the sysop makes one at the terminal: a board added, listed and found by
 // each of the three searches, then the quit that writes the bulletins, checked on the screen and
 // in the files the call leaves behind.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "e2e/caller_title_screen.h"
 #include "e2e/pty_terminal.h"

@@ -5,19 +5,19 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <string>
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"
 #include "e2e/caller_title_screen.h"
 #include "e2e/pty_terminal.h"
-#include "e2e/sysop_steps.h"
 #include "e2e/stdio_door.h"
+#include "e2e/sysop_steps.h"
 #include "e2e/temporary_directory.h"
 
 namespace e2e {

@@ -1,5 +1,3 @@
-#include "e2e/pty_terminal.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <sstream>
 #include <stdexcept>
+
+#include "e2e/pty_terminal.h"
 
 namespace e2e {
 namespace {

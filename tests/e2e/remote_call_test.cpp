@@ -1,11 +1,11 @@
 // A caller on COM1, which is a pty: what the caller receives, and how the call ends when the caller
 // hangs up or the host signals the door, while the sysop watches on a terminal of their own.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"

@@ -2,12 +2,12 @@
 // nothing opened or written.
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"

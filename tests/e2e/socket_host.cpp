@@ -1,5 +1,3 @@
-#include "e2e/socket_host.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,6 +10,7 @@
 #include <stdexcept>
 
 #include "e2e/call_files.h"
+#include "e2e/socket_host.h"
 
 namespace e2e {
 namespace {

@@ -1,9 +1,9 @@
 // The door run as a Linux BBS host runs a native door: the caller's pty, in cooked mode with echo on,
 // as standard input and output, no controlling terminal, and the host's own DOOR.SYS as it wrote it.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"

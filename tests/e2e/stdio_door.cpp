@@ -1,11 +1,10 @@
-#include "e2e/stdio_door.h"
-
-#include "e2e/caller_title_screen.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <stdexcept>
+
+#include "e2e/caller_title_screen.h"
+#include "e2e/stdio_door.h"
 
 namespace e2e {
 

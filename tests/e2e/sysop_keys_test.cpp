@@ -4,8 +4,6 @@
 // the sysop is busy with a key or the caller has stopped reading.
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -13,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "e2e/call_files.h"
 #include "e2e/caller_line.h"

@@ -1,6 +1,5 @@
-#include "e2e/sysop_steps.h"
-
 #include "e2e/caller_title_screen.h"
+#include "e2e/sysop_steps.h"
 
 namespace e2e {
 namespace {

@@ -1,9 +1,7 @@
-#include "e2e/telnet_caller.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <stdexcept>
 
 #include "e2e/door_process.h"
+#include "e2e/telnet_caller.h"
 
 namespace e2e {
 

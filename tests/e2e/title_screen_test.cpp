@@ -1,7 +1,7 @@
 // The title screen of a local call as the sysop sees it on an xterm of 80 x 25.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "e2e/pty_terminal.h"
 

@@ -1,6 +1,6 @@
-#include "e2e/wait_until.h"
-
 #include <poll.h>
+
+#include "e2e/wait_until.h"
 
 namespace e2e {
 namespace {

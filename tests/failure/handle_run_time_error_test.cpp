@@ -1,6 +1,4 @@
 // The run-time error handler: its messages, the line of "door.ERR" and the ending through CloseDoor.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -11,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "failure/handle_run_time_error.h"
+#include <gtest/gtest.h>
+
 #include "core/run_time_error.h"
+#include "failure/handle_run_time_error.h"
 #include "support/door_harness.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // What start-up tells the console for a terminal attaching from elsewhere: the call it offers,
 // and how the call ended.
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/door_harness.h"
 

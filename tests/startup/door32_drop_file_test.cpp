@@ -1,12 +1,12 @@
 // DOOR32.SYS as today's hosts write it, the caller's line it names, and what it must not do when
 // it is damaged.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/door_harness.h"
 

@@ -1,8 +1,8 @@
-#include "startup/door_commands.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "startup/door_commands.h"
 
 namespace {
 

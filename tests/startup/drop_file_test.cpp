@@ -1,9 +1,9 @@
 // Drop files in both layouts and the caller's line they describe.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "startup/drop_file.h"
 #include "support/door_harness.h"

@@ -1,7 +1,7 @@
 // Start-up: the command line, the configuration file and the local defaults.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "directory/capacity.h"
 #include "startup/start_door.h"

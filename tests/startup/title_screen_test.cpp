@@ -1,7 +1,7 @@
 // The call's first screen: the title, the clock figure and the prompt.
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
+#include "platform/system/cp437.h"
 #include "support/door_harness.h"
 
 namespace {

@@ -1,7 +1,6 @@
-#include "support/door_harness.h"
-
 #include "console/call_clock.h"
 #include "startup/start_door.h"
+#include "support/door_harness.h"
 
 namespace testing_support {
 namespace fs = std::filesystem;

@@ -1,21 +1,19 @@
-#include "support/fuzz_bodies.h"
-
-#include <cstdlib>
-#include <string>
-
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string>
 
-#include "console/prompts.h"
-#include "platform/telnet_protocol.h"
-#include "platform/utf8_line.h"
+#include "platform/line/telnet_protocol.h"
+#include "platform/line/utf8_line.h"
+#include "platform/terminal/text_screen.h"
+#include "platform/attach/console_wire.h"
 #include "core/run_time_error.h"
-#include "platform/console_wire.h"
-#include "platform/text_screen.h"
-#include "startup/port_open_text.h"
+#include "console/prompts.h"
 #include "sysop/hot_key_handlers.h"
+#include "startup/port_open_text.h"
 #include "support/door_harness.h"
+#include "support/fuzz_bodies.h"
 
 namespace testing_support {
 

@@ -1,11 +1,9 @@
-#include "support/scripted_platform.h"
-
-#include "platform/system_error.h"
-
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/system/system_error.h"
 #include "core/run_time_error.h"
+#include "support/scripted_platform.h"
 
 namespace testing_support {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/system_error.h"
 #include "platform/platform.h"
-#include "platform/system_error.h"
 #include "support/special_key_names.h"
 
 namespace testing_support {

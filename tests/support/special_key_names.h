@@ -2,7 +2,7 @@
 // How a failed expectation names a special key: F10, Alt+x.
 #include <ostream>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace platform {
 

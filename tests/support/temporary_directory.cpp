@@ -1,5 +1,3 @@
-#include "support/temporary_directory.h"
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+
+#include "support/temporary_directory.h"
 
 namespace testing_support {
 namespace fs = std::filesystem;

@@ -1,10 +1,10 @@
 // Which key starts which handler: Alt+D, F2, F10 and their Alt keys in every call, F7 and its Alt
 // keys only with a caller.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/door_harness.h"
 

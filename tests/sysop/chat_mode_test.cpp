@@ -1,12 +1,12 @@
 // F7: the sysop and the caller type to each other; the chat's minutes are given back.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "console/call_clock.h"
-#include "support/door_harness.h"
 #include "sysop/sysop_scenarios.h"
+#include "support/door_harness.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // When hot keys act: at the start of output and input routines and every turn of a wait; the key
 // being served is held, the others act at the handler's own checkpoints.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/door_harness.h"
 

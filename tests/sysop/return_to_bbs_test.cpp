@@ -1,11 +1,11 @@
 // F10: the request line, the closing lines, and the end of the call.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "support/door_harness.h"
+#include <gtest/gtest.h>
+
 #include "sysop/sysop_scenarios.h"
+#include "support/door_harness.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // ALT-D: the sysop's shell, the hint above it, the status bar and the carrier test after it.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "directory/directory_fixtures.h"
 #include "support/door_harness.h"

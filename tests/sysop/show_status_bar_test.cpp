@@ -1,12 +1,12 @@
 // The status bar: two black-on-white rows under the scrolling region, fields at fixed columns.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "support/door_harness.h"
+#include <gtest/gtest.h>
+
 #include "sysop/hot_key_handlers.h"
+#include "support/door_harness.h"
 
 namespace {
 

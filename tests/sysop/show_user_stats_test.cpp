@@ -1,12 +1,12 @@
 // F2: the caller's statistics on the console, or the "Sorry" screen when there is no remote caller.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "support/door_harness.h"
+#include <gtest/gtest.h>
+
 #include "sysop/sysop_scenarios.h"
+#include "support/door_harness.h"
 
 namespace {
 

@@ -1,0 +1,136 @@
+// The caller's line in UTF-8: code page 437 out as UTF-8, typed UTF-8 in as code page 437.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/system/cp437.h"
+#include "platform/line/utf8_line.h"
+
+namespace {
+
+// The bytes below the converting line: what it was sent, and what the caller's terminal sent,
+// handed over in the pieces the test gives.
+struct Wire {
+    std::string sent;
+    std::deque<std::string> pieces;
+    std::string piece;
+};
+
+class WireLine final : public platform::CallerLine {
+public:
+    explicit WireLine(Wire& wire) : wire_(wire) {}
+    void write(std::string_view bytes) override { wire_.sent.append(bytes); }
+    void flush() override {}
+    int waiting() override {
+        if (wire_.piece.empty() && !wire_.pieces.empty()) {
+            wire_.piece = wire_.pieces.front();
+            wire_.pieces.pop_front();
+        }
+        return static_cast<int>(wire_.piece.size());
+    }
+    std::uint8_t readOne() override {
+        auto byte = static_cast<std::uint8_t>(wire_.piece.front());
+        wire_.piece.erase(0, 1);
+        return byte;
+    }
+    bool carrierDetected() override { return true; }
+    void drain() override {}
+    void close() override {}
+
+private:
+    Wire& wire_;
+};
+
+std::string ReadAll(platform::CallerLine& line) {
+    std::string got;
+    while (line.waiting() > 0) got += static_cast<char>(line.readOne());
+    return got;
+}
+
+std::string Utf8Of(std::uint8_t byte) {
+    Wire wire;
+    platform::Utf8Line line(std::make_unique<WireLine>(wire));
+    line.write(std::string(1, static_cast<char>(byte)));
+    return wire.sent;
+}
+
+TEST(Utf8Line, AsciiAndControlCodesGoAsTheyAreAndCodePage437AsItsCharacters) {
+    Wire wire;
+    platform::Utf8Line line(std::make_unique<WireLine>(wire));
+    line.write("\x1b[2J\x1b[1;33;40m\xc9\xcd\xbb Ann\xb3\r\n\x07\b \b");
+    EXPECT_EQ(wire.sent, "\x1b[2J\x1b[1;33;40m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 Ann\xe2\x94\x82\r\n\x07\b \b");
+    EXPECT_EQ(Utf8Of(0x7f), "\xe2\x8c\x82");  // the house
+    EXPECT_EQ(Utf8Of(0x82), "\xc3\xa9");
+    EXPECT_EQ(Utf8Of(0xff), "\xc2\xa0");
+}
+
+TEST(Utf8Line, EveryCodePage437CharacterComesBackAsItsByte) {
+    for (int b = 127; b < 256; ++b) {
+        Wire wire;
+        platform::Utf8Line line(std::make_unique<WireLine>(wire));
+        wire.pieces.push_back(Utf8Of(static_cast<std::uint8_t>(b)));
+        EXPECT_EQ(ReadAll(line), std::string(1, static_cast<char>(b))) << b;
+    }
+}
+
+TEST(Utf8Line, WhatCodePage437DoesNotHaveAndWhatIsNoUtf8IsDropped) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;
+        std::string read;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", {"Hello\r"}, "Hello\r"},
+        {"DEL stays DEL", {"\x7f"}, "\x7f"},
+        {"a euro sign", {"a\xe2\x82\xac" "b"}, "ab"},
+        {"an emoji", {"a\xf0\x9f\x98\x80" "b"}, "ab"},
+        {"a character cut short", {"\xc3(x"}, "(x"},
+        {"a stray continuation byte", {"\x80\xbf" "a"}, "a"},
+        {"an overlong slash", {"\xc0\xaf\xe0\x80\xaf" "a"}, "a"},
+        {"a surrogate", {"\xed\xa0\x80" "a"}, "a"},
+        {"beyond Unicode", {"\xf4\x90\x80\x80\xf5" "a"}, "a"},
+        {"latin-1 bytes", {"caf\xe9 \xff"}, "caf "},
+        {"a character split between two pieces", {"\xe2\x95", "\x90"}, "\xcd"},
+        {"one split over three pieces", {"x\xe2", "\x95", "\x97y"}, "x\xbby"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Wire wire;
+        platform::Utf8Line line(std::make_unique<WireLine>(wire));
+        for (const auto& piece : c.pieces) wire.pieces.push_back(piece);
+        std::string got;
+        for (std::size_t i = 0; i < c.pieces.size() + 1; ++i) got += ReadAll(line);
+        EXPECT_EQ(got, c.read);
+    }
+}
+
+// A line of nothing but bytes that are dropped has nothing waiting, however long it is, and each
+// look takes only what the line holds at that moment: a caller who keeps sending such bytes never
+// keeps the door from its wait, its checks and its clock.
+TEST(Utf8Line, ALineOfDroppedBytesHasNothingWaitingAndEachLookTakesOnePiece) {
+    const std::vector<std::pair<const char*, std::string>> floods = {
+        {"lone continuation bytes", std::string(4096, '\x80')},
+        {"emoji", [] {
+             std::string emoji;
+             for (int i = 0; i < 1024; ++i) emoji += "\xf0\x9f\x98\x80";
+             return emoji;
+         }()},
+    };
+    for (const auto& [name, piece] : floods) {
+        SCOPED_TRACE(name);
+        Wire wire;
+        platform::Utf8Line line(std::make_unique<WireLine>(wire));
+        for (int i = 0; i < 100; ++i) wire.pieces.push_back(piece);
+        for (int look = 1; look <= 100; ++look) {
+            EXPECT_EQ(line.waiting(), 0);
+            EXPECT_EQ(wire.pieces.size(), static_cast<std::size_t>(100 - look));
+        }
+        wire.pieces.push_back("a");
+        EXPECT_EQ(ReadAll(line), "a");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// A door that dies of a signal leaves its terminals as it found them, and a signal the host
+// ignores stays ignored.
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/system/terminal_rescue.h"
+
+namespace {
+
+bool Ignored(int signal) {
+    struct sigaction found {};
+    ::sigaction(signal, nullptr, &found);
+    return !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN;
+}
+
+// The handler a signal has now.
+void (*HandlerOf(int signal))(int) {
+    struct sigaction found {};
+    ::sigaction(signal, nullptr, &found);
+    return found.sa_handler;
+}
+
+// In a child of its own: the handlers are the whole process's.
+TEST(TerminalRescue, ASignalTheHostIgnoresStaysIgnoredAndTheOthersGetTheirHandlingBack) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int master = -1, slave = -1;
+        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(2);
+        termios modes{};
+        ::tcgetattr(slave, &modes);
+        ::signal(SIGUSR1, SIG_IGN);
+        // A sanitizer may have a handler of its own for SIGSEGV: it is what comes back.
+        auto usr2 = HandlerOf(SIGUSR2);
+        auto segv = HandlerOf(SIGSEGV);
+        platform::ArmTerminalRescue(slave, modes);
+        if (!Ignored(SIGUSR1)) _exit(3);
+        if (HandlerOf(SIGUSR2) == usr2 || HandlerOf(SIGSEGV) == segv) _exit(4);  // the rescue is in
+        platform::DisarmTerminalRescue(slave);
+        if (!Ignored(SIGUSR1) || HandlerOf(SIGUSR2) != usr2 || HandlerOf(SIGSEGV) != segv) _exit(5);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TerminalRescue, AFatalSignalPutsTheModesBackAndStillEndsTheDoor) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios found{};
+    ASSERT_EQ(::tcgetattr(slave, &found), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::ArmTerminalRescue(slave, found);
+        termios raw = found;
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+        ::raise(SIGUSR2);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR2);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, found.c_lflag);
+    EXPECT_EQ(after.c_iflag, found.c_iflag);
+    EXPECT_EQ(after.c_oflag, found.c_oflag);
+    ::close(master);
+    ::close(slave);
+}
+
+}  // namespace
