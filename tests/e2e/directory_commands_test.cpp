@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/door_copy.h"
 #include "e2e/door_tool.h"
 #include "e2e/pty_terminal.h"
 #include "e2e/temporary_directory.h"
@@ -394,11 +395,14 @@ TEST(DirectoryCommands, TenThousandRecordsAreTrimmedInOneRun) {
 // A folder the user may not write is named as the folder, not as the file.
 TEST(DirectoryCommands, RemoveInAFolderTheUserMayNotWriteNamesTheFolder) {
     if (geteuid() != 0) GTEST_SKIP() << "another user needs a test run as root";
+    DoorCopy door(65534);
+    if (!door.runnable()) GTEST_SKIP() << door.why();
     DoorFolder folder(kThree);
     chmod(folder.path().c_str(), 0755);
     chmod(folder.file().c_str(), 0666);
     ToolOptions options;
     options.user = 65534;
+    options.program = door.path();
     ToolRun run = RunTool({"--remove", "1", "--yes"}, folder.path(), options);
     EXPECT_EQ(run.status, 1) << Described(run);
     EXPECT_TRUE(Holds(run.errors, "cannot write in " + fs::canonical(folder.path()).string() +

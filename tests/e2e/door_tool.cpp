@@ -11,7 +11,7 @@ namespace e2e {
 
 DoorTool::DoorTool(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                    const ToolOptions& options) {
-    DoorCommand command(arguments, options.environment, folder, options.locale);
+    DoorCommand command(arguments, options.environment, folder, options.locale, options.program);
     streams_.write("stdin", options.input);
     std::string input = (streams_ / "stdin").string();
     std::string output = options.outputPath.empty() ? (streams_ / "stdout").string() : options.outputPath;

@@ -21,6 +21,7 @@ struct ToolOptions {
     Environment environment;
     std::string outputPath;              // standard output goes there (such as /dev/full), not to a file of the test's
     std::optional<uid_t> user;           // run as this user (the test runs as root then)
+    std::string program = DOOR_EXECUTABLE;  // another copy of the door: one that `user` may run
 };
 
 struct ToolRun {

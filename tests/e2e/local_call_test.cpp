@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/door_copy.h"
 #include "e2e/caller_title_screen.h"
 #include "e2e/pty_terminal.h"
 #include "e2e/sysop_steps.h"
@@ -169,12 +170,14 @@ TEST(LocalCall, AddsListsFindsAndExportsABoardAsTheSysopTypesIt) {
 TEST(LocalCall, AReadOnlyDirectoryIsListedAndSearchedAndOnlyAnAddIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "another user needs a test run as root";
     constexpr uid_t kNobody = 65534;
+    DoorCopy copy(kNobody);
+    if (!copy.runnable()) GTEST_SKIP() << copy.why();
     const Board board;
     PtyTerminal door;
     door.directory().write("NORVIKA.DAT", Record(board));
     chmod(door.directory().path().c_str(), 0755);
     chmod((door.directory() / "NORVIKA.DAT").c_str(), 0644);
-    door.start({"LOCAL"}, {}, kUtf8Locale, kNobody);
+    door.start({"LOCAL"}, {}, kUtf8Locale, kNobody, copy.path());
     ASSERT_TRUE(WaitForTitlePrompt(door));
     ASSERT_TRUE(Answer(door, "\r", kMainMenuPrompt));
     ASSERT_TRUE(Answer(door, "V\r", kTitlePrompt));

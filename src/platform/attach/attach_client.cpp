@@ -139,7 +139,14 @@ private:
     // A door that closes a console's connection and goes on (still listening: a door that ends
     // stops listening first, and one that was killed listens no more) has let it go: it read too
     // slowly.
-    bool DoorStillRuns() const { return StillListens(socketPath_, static_cast<pid_t>(result_.call.pid)); }
+    // A door that is killed closes its descriptors one by one as it dies: the connection may go a
+    // moment before the listening socket does. It still runs only if it still listens a little later.
+    bool DoorStillRuns() const {
+        auto pid = static_cast<pid_t>(result_.call.pid);
+        if (!StillListens(socketPath_, pid)) return false;
+        ::poll(nullptr, 0, 100);
+        return StillListens(socketPath_, pid);
+    }
 
     void detach() {
         link_.send(wire::Type::Detach);
