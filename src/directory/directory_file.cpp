@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
 
 #include "core/run_time_error.h"
 #include "directory/capacity.h"
+#include "directory/replacement_file.h"
 
 namespace directory {
 namespace {
@@ -220,6 +222,16 @@ bool AppendEntry(DirectoryFile& file, const DirectoryEntry& entry) {
     if (count >= DirectoryCapacity()) return false;
     WriteRecordsAt(file, RecordOffset(count + 1), std::string_view(entry.bytes.data(), kRecordSize));
     return true;
+}
+
+void CopyBytes(const DirectoryFile& file, std::uint64_t from, std::uint64_t to, ReplacementFile& into) {
+    std::array<char, 64 * 1024> piece{};
+    while (from < to) {
+        std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), to - from));
+        ReadBytesAt(file, from, std::span<char>(piece.data(), size));
+        into.write(std::string_view(piece.data(), size));
+        from += size;
+    }
 }
 
 void WriteRecordsAt(const DirectoryFile& file, std::uint64_t offset, std::string_view records) {

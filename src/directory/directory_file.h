@@ -22,6 +22,8 @@
 
 namespace directory {
 
+class ReplacementFile;
+
 inline const char* const kDirectoryFileName = "NORVIKA.DAT";
 
 // A lock that another program (a backup script, a node gone astray) holds for longer than this
@@ -122,6 +124,9 @@ std::uint64_t FileLength(const DirectoryFile& file);
 // Fills `into` from the byte at `offset`; a file that ends first is error 62. For a step that
 // holds a DirectoryLock.
 void ReadBytesAt(const DirectoryFile& file, std::uint64_t offset, std::span<char> into);
+// Copies bytes [from, to) of the file into the replacement, a piece at a time. For a step that
+// holds a DirectoryLock.
+void CopyBytes(const DirectoryFile& file, std::uint64_t from, std::uint64_t to, ReplacementFile& into);
 // Writes whole records from the byte at `offset`; a write that fails half-way is cut back to
 // `offset`, so no half record stays. For a step that holds the exclusive DirectoryLock.
 void WriteRecordsAt(const DirectoryFile& file, std::uint64_t offset, std::string_view records);

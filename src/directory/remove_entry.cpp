@@ -9,20 +9,6 @@
 #include "directory/replacement_file.h"
 
 namespace directory {
-namespace {
-
-// Copies bytes [from, to) of the file into the replacement, a piece at a time.
-void CopyBytes(const DirectoryFile& file, std::uint64_t from, std::uint64_t to, ReplacementFile& into) {
-    std::array<char, 64 * 1024> piece{};
-    while (from < to) {
-        std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), to - from));
-        ReadBytesAt(file, from, std::span<char>(piece.data(), size));
-        into.write(std::string_view(piece.data(), size));
-        from += size;
-    }
-}
-
-}  // namespace
 
 Removal RemoveEntry(const std::string& path, std::uint64_t n, LockWait lockWait, const DirectoryEntry* expected) {
     Removal removal;

@@ -10,19 +10,6 @@
 #include "directory/replacement_file.h"
 
 namespace directory {
-namespace {
-
-void CopyBytes(const DirectoryFile& file, std::uint64_t from, std::uint64_t to, ReplacementFile& into) {
-    std::array<char, 64 * 1024> piece{};
-    while (from < to) {
-        std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), to - from));
-        ReadBytesAt(file, from, std::span<char>(piece.data(), size));
-        into.write(std::string_view(piece.data(), size));
-        from += size;
-    }
-}
-
-}  // namespace
 
 Rewrite RewriteEntry(const std::string& path, std::uint64_t n, const DirectoryEntry& entry, LockWait lockWait,
                      const DirectoryEntry* expected) {
