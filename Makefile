@@ -9,10 +9,12 @@ MAKEFLAGS += --no-print-directory
 BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
 TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev py:html5lib:python3-html5lib
 FUZZ_NEEDS  := cmd:clang++:clang
+# Chromium draws the documentation's pictures; CHROMIUM=PROGRAM names another than the PATH's chromium.
+PICTURE_NEEDS := $(if $(CHROMIUM),,cmd:chromium:chromium) cmd:pngquant:pngquant
 DEB_NEEDS   := cmd:dpkg-deb:dpkg cmd:dpkg-buildflags:dpkg-dev cmd:dpkg-shlibdeps:dpkg-dev cmd:strip:binutils \
                cmd:gzip:gzip cmd:lintian:lintian
 
-.PHONY: all deps test-deps deb-deps build local check deb fuzz bench install clean
+.PHONY: all deps test-deps deb-deps build local check deb fuzz bench pictures install clean
 
 all: build
 
@@ -109,6 +111,12 @@ fuzz: test-deps
 bench: test-deps build
 	@cmake --build $(BUILD) -j $(JOBS) --target door_bench
 	@$(BUILD)/door_bench
+
+# The documentation's pictures (doc/pictures/*.png): the directory's web page of twenty boards as
+# headless Chromium draws it. Not part of make check.
+pictures: build
+	$(call install_needs,$(PICTURE_NEEDS))
+	@CHROMIUM="$(CHROMIUM)" doc/pictures/make-pictures.sh $(BUILD)/norvika-door doc/pictures
 
 install: build
 	install -D -m 755 $(BUILD)/norvika-door $(DESTDIR)$(PREFIX)/bin/norvika-door

@@ -8,7 +8,9 @@
 namespace directory {
 namespace {
 
-// The ANSI bulletin's bright colours on the PC's black, as CSS classes.
+// The ANSI bulletin's bright colours on the PC's black, as CSS classes. An entry is as wide as the
+// bulletin's 80-column screen, so that its longest line (78 characters, every field full) stays one
+// line wherever the window has room; narrower windows fold it.
 constexpr std::string_view kHead =
     "<!DOCTYPE html>\n"
     "<html lang=\"en\">\n"
@@ -19,7 +21,7 @@ constexpr std::string_view kHead =
     "<style>\n"
     "body { background: #000; color: #fff; font-family: \"DejaVu Sans Mono\", \"Courier New\", monospace; margin: 1em; }\n"
     "h1 { font-size: 1em; font-weight: normal; }\n"
-    "article { border-bottom: 1px solid #fff; padding: 0.5em 0; max-width: 67ch; }\n"
+    "article { border-bottom: 1px solid #fff; padding: 0.5em 0; max-width: 80ch; }\n"
     "p { margin: 0.2em 0; white-space: pre-wrap; }\n"
     ".r { color: #f55; } .g { color: #5f5; } .y { color: #ff5; } .c { color: #5ff; } .w { color: #fff; }\n"
     "a { color: inherit; }\n"

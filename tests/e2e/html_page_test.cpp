@@ -77,6 +77,35 @@ TEST(HtmlPage, IsStrictHtml5WithEveryEntryCallsShowAndEveryFieldAsText) {
     EXPECT_EQ(folder.files(), (std::vector<std::string>{"NORVIKA.BBS", "NORVIKA.DAT", "NORVIKA.SCR", "web/boards.html"}));
 }
 
+// The width the page's style gives an entry in characters (the max-width of its article rule, in
+// ch); 0 when it gives none in characters.
+int ArticleWidthIn(const std::string& page) {
+    std::size_t rule = page.find("article {");
+    if (rule == std::string::npos) return 0;
+    std::size_t end = page.find('}', rule);
+    std::size_t width = page.find("max-width: ", rule);
+    if (width == std::string::npos || width > end) return 0;
+    std::size_t digits = width + 11;
+    std::size_t unit = page.find_first_not_of("0123456789", digits);
+    if (unit == digits || page.compare(unit, 2, "ch") != 0) return 0;
+    return std::stoi(page.substr(digits, unit - digits));
+}
+
+TEST(HtmlPage, AnEntryWithEveryFieldFullKeepsEachOfItsLinesOnOneLine) {
+    TemporaryDirectory folder;
+    folder.write("NORVIKA.DAT", RecordOf({std::string(30, 'N'), std::string(12, '5'), "9600", std::string(30, 'S'),
+                                          std::string(10, 'T'), std::string(10, 'H'), std::string(70, 'x')}));
+    ToolRun run = RunTool({"--export", "--html", "boards.html"}, folder.path());
+    ASSERT_EQ(run.status, 0) << Described(run);
+    std::string page = folder.read("boards.html");
+    // The longest of the three lines, as the ANSI bulletin's 80-column screen shows it.
+    std::size_t longest = std::string("SYSOP: " + std::string(30, 'S') + "    TYPE: " + std::string(10, 'T') +
+                                      "    HOURS: " + std::string(10, 'H'))
+                              .size();
+    ASSERT_EQ(longest, 78u);
+    EXPECT_GE(ArticleWidthIn(page), static_cast<int>(longest)) << page.substr(0, page.find("</style>"));
+}
+
 TEST(HtmlPage, AnEmptyDirectoryIsAPageToo) {
     TemporaryDirectory folder;
     ToolRun run = RunTool({"--export", "--html", "boards.html"}, folder.path());
