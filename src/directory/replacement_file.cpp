@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/run_time_error.h"
 #include "directory/directory_file.h"
@@ -227,17 +229,51 @@ void ReplacementFile::complete() {
     if (::close(descriptor) != 0) Fail(path_, errno);
 }
 
-void ReplacementFile::replaceOld() {
-    if (inPlace_) return;
-    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
-    temporaryExists_ = false;
-    ForgetTemporary(temporaryPath_);
-    // The rename itself reaches the disk with the folder.
-    int folder = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// The rename of a file reaches the disk with its folder.
+void SyncFolder(const std::string& folderPath) {
+    int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
+}
+
+}  // namespace
+
+void ReplacementFile::rename() {
+    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
+    temporaryExists_ = false;
+    ForgetTemporary(temporaryPath_);
+}
+
+void ReplacementFile::replaceOld() { ReplaceAllOld({this}); }
+
+void ReplacementFile::CompleteAll(std::initializer_list<ReplacementFile*> files) {
+    // Starting every file's writing first lets the syncs after it wait for all of them at once.
+    for (ReplacementFile* file : files)
+        if (!file->inPlace_) ::sync_file_range(file->descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    for (ReplacementFile* file : files) file->complete();
+}
+
+void ReplacementFile::ReplaceAllOld(std::initializer_list<ReplacementFile*> files) {
+    std::vector<std::string> folders;
+    auto syncFolders = [&folders] {
+        for (const std::string& folder : folders) SyncFolder(folder);
+    };
+    try {
+        for (ReplacementFile* file : files) {
+            if (file->inPlace_) continue;
+            file->rename();
+            std::string folder = FolderOf(file->path_);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        }
+    } catch (...) {
+        syncFolders();  // those renamed before the failure
+        throw;
+    }
+    syncFolders();
 }
 
 }  // namespace directory

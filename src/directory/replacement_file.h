@@ -3,6 +3,7 @@
 // beside it and put in its place at once by a rename, so that a failed write keeps the old file.
 #include <sys/stat.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -41,10 +42,20 @@ public:
     // Puts the completed file in place of the old one, which keeps its permissions and, where the
     // system lets it, its owner.
     void replaceOld();
+
+    // complete() of several files: the disk is given every one's bytes before the first is waited
+    // for, so that their writes go together.
+    static void CompleteAll(std::initializer_list<ReplacementFile*> files);
+    // replaceOld() of several completed files: each renamed in turn, then each folder they are in
+    // synced once for all of them.
+    static void ReplaceAllOld(std::initializer_list<ReplacementFile*> files);
     // The path that is replaced: the given one, or where its link points.
     const std::string& path() const { return path_; }
 
 private:
+    // The rename alone, without the folder's sync.
+    void rename();
+
     std::string path_;
     std::string temporaryPath_;
     int descriptor_ = -1;

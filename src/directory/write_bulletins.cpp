@@ -13,7 +13,10 @@ const std::string kAnsiYellow = kEsc + "[1;33m";
 const std::string kAnsiCyan = kEsc + "[1;36m";
 const std::string kAnsiWhite = kEsc + "[1;37m";
 
-std::string Text(const DirectoryEntry& entry, Field field) { return std::string(entry.field(field)); }
+std::string_view Text(const DirectoryEntry& entry, Field field) { return entry.field(field); }
+
+const std::string kRule = Repeat(kHorizontal, 67);
+const std::string kAnsiRule = kAnsiWhite + kRule;
 
 void WriteHeaders(BulletinFile& plain, BulletinFile& ansi) {
     plain.writeLine(" ");
@@ -27,20 +30,18 @@ void WriteHeaders(BulletinFile& plain, BulletinFile& ansi) {
 
 // Every field at its full width, so that the columns of the bulletin line up.
 void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi) {
-    plain.writeLine("BBS: " + Text(e, Field::bbsName) + "     PHONE: " + Text(e, Field::phoneNumber) +
-                    "     BAUD: " + Text(e, Field::maxBaud));
-    ansi.writeLine(kAnsiRed + "BBS: " + kAnsiYellow + Text(e, Field::bbsName) + kAnsiGreen + "    PHONE: " +
-                   kAnsiYellow + Text(e, Field::phoneNumber) + kAnsiGreen + "    BAUD: " + kAnsiYellow +
-                   Text(e, Field::maxBaud));
-    plain.writeLine("SYSOP: " + Text(e, Field::sysopName) + "   TYPE: " + Text(e, Field::bbsType) +
-                    "   HOURS: " + Text(e, Field::hours));
-    ansi.writeLine(kAnsiCyan + "SYSOP: " + kAnsiWhite + Text(e, Field::sysopName) + kAnsiCyan + "    TYPE: " +
-                   kAnsiGreen + Text(e, Field::bbsType) + kAnsiYellow + "    HOURS: " + kAnsiCyan +
-                   Text(e, Field::hours));
-    plain.writeLine("NOTES: " + Text(e, Field::notes));
-    ansi.writeLine(kAnsiYellow + "NOTES: " + kAnsiCyan + Text(e, Field::notes));
-    plain.writeLine(Repeat(kHorizontal, 67));
-    ansi.writeLine(kAnsiWhite + Repeat(kHorizontal, 67));
+    plain.writeLine({"BBS: ", Text(e, Field::bbsName), "     PHONE: ", Text(e, Field::phoneNumber), "     BAUD: ",
+                     Text(e, Field::maxBaud)});
+    ansi.writeLine({kAnsiRed, "BBS: ", kAnsiYellow, Text(e, Field::bbsName), kAnsiGreen, "    PHONE: ", kAnsiYellow,
+                    Text(e, Field::phoneNumber), kAnsiGreen, "    BAUD: ", kAnsiYellow, Text(e, Field::maxBaud)});
+    plain.writeLine({"SYSOP: ", Text(e, Field::sysopName), "   TYPE: ", Text(e, Field::bbsType), "   HOURS: ",
+                     Text(e, Field::hours)});
+    ansi.writeLine({kAnsiCyan, "SYSOP: ", kAnsiWhite, Text(e, Field::sysopName), kAnsiCyan, "    TYPE: ", kAnsiGreen,
+                    Text(e, Field::bbsType), kAnsiYellow, "    HOURS: ", kAnsiCyan, Text(e, Field::hours)});
+    plain.writeLine({"NOTES: ", Text(e, Field::notes)});
+    ansi.writeLine({kAnsiYellow, "NOTES: ", kAnsiCyan, Text(e, Field::notes)});
+    plain.writeLine(kRule);
+    ansi.writeLine(kAnsiRule);
 }
 
 }  // namespace
@@ -61,10 +62,8 @@ int WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::ve
     for (const DirectoryEntry& entry : entries) WriteEntry(entry, plain, ansi);
     int n = static_cast<int>(entries.size());
     if (directory) CloseDirectory(*directory);
-    plain.complete();
-    ansi.complete();
-    plain.replaceOld();
-    ansi.replaceOld();
+    BulletinFile::CompleteBoth(plain, ansi);
+    BulletinFile::ReplaceBothOld(plain, ansi);
     return n;
 }
 
