@@ -58,21 +58,13 @@ void BulletinFile::writeLine(std::initializer_list<std::string_view> pieces) {
     text_.append("\r\n");
 }
 
+void BulletinFile::writeOut() { file_.write(text_); }
+
 void BulletinFile::complete() {
-    file_.write(text_);
+    writeOut();
     file_.complete();
 }
 
 void BulletinFile::replaceOld() { file_.replaceOld(); }
-
-void BulletinFile::CompleteBoth(BulletinFile& one, BulletinFile& other) {
-    one.file_.write(one.text_);
-    other.file_.write(other.text_);
-    ReplacementFile::CompleteAll({&one.file_, &other.file_});
-}
-
-void BulletinFile::ReplaceBothOld(BulletinFile& one, BulletinFile& other) {
-    ReplacementFile::ReplaceAllOld({&one.file_, &other.file_});
-}
 
 }  // namespace directory

@@ -38,10 +38,10 @@ public:
     void complete();
     // Puts the completed bulletin in place of the old one.
     void replaceOld();
-    // complete() and replaceOld() of both bulletins at once: the disk writes both before either is
-    // waited for, and a folder is synced once for both renames.
-    static void CompleteBoth(BulletinFile& one, BulletinFile& other);
-    static void ReplaceBothOld(BulletinFile& one, BulletinFile& other);
+    // The steps of complete(), for a bulletin written out with other files: its text into the
+    // temporary file, then the file itself.
+    void writeOut();
+    ReplacementFile& replacement() { return file_; }
 
 private:
     ReplacementFile file_;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/run_time_error.h"
@@ -242,38 +243,38 @@ void SyncFolder(const std::string& folderPath) {
 
 }  // namespace
 
-void ReplacementFile::rename() {
+void ReplacementFile::putInPlace() {
+    if (inPlace_ || !temporaryExists_) return;
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
     temporaryExists_ = false;
     ForgetTemporary(temporaryPath_);
+    renamed_ = true;
 }
 
-void ReplacementFile::replaceOld() { ReplaceAllOld({this}); }
-
-void ReplacementFile::CompleteAll(std::initializer_list<ReplacementFile*> files) {
-    // Starting every file's writing first lets the syncs after it wait for all of them at once.
-    for (ReplacementFile* file : files)
-        if (!file->inPlace_) ::sync_file_range(file->descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
-    for (ReplacementFile* file : files) file->complete();
-}
-
-void ReplacementFile::ReplaceAllOld(std::initializer_list<ReplacementFile*> files) {
-    std::vector<std::string> folders;
-    auto syncFolders = [&folders] {
-        for (const std::string& folder : folders) SyncFolder(folder);
-    };
-    try {
-        for (ReplacementFile* file : files) {
-            if (file->inPlace_) continue;
-            file->rename();
-            std::string folder = FolderOf(file->path_);
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+void ReplacementFile::SyncFoldersOf(std::initializer_list<const ReplacementFile*> files) {
+    // One folder may be named two ways ("." and its full path): it is the folder itself that counts.
+    std::vector<std::pair<dev_t, ino_t>> synced;
+    for (const ReplacementFile* file : files) {
+        if (!file || !file->renamed_) continue;
+        std::string folder = FolderOf(file->path_);
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0) {
+            std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
+            if (std::find(synced.begin(), synced.end(), identity) != synced.end()) continue;
+            synced.push_back(identity);
         }
-    } catch (...) {
-        syncFolders();  // those renamed before the failure
-        throw;
+        SyncFolder(folder);
     }
-    syncFolders();
+}
+
+void ReplacementFile::replaceOld() {
+    putInPlace();
+    SyncFoldersOf({this});
+}
+
+void ReplacementFile::startWriting() {
+    // Only a hint: complete() syncs all the same.
+    if (!inPlace_ && descriptor_ >= 0) ::sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace directory

@@ -37,30 +37,28 @@ public:
 
     // Writes the bytes after those written so far.
     void write(std::string_view bytes);
+    // Lets the disk start writing what was written so far, without waiting for it.
+    void startWriting();
     // Writes the whole contents out to the disk and closes the temporary file.
     void complete();
     // Puts the completed file in place of the old one, which keeps its permissions and, where the
     // system lets it, its owner.
     void replaceOld();
 
-    // complete() of several files: the disk is given every one's bytes before the first is waited
-    // for, so that their writes go together.
-    static void CompleteAll(std::initializer_list<ReplacementFile*> files);
-    // replaceOld() of several completed files: each renamed in turn, then each folder they are in
-    // synced once for all of them.
-    static void ReplaceAllOld(std::initializer_list<ReplacementFile*> files);
+    // The steps of replaceOld(), for files put in place together: the rename alone, then the sync
+    // of each of their folders, once for all of them, that makes the renames last (a null is skipped).
+    void putInPlace();
+    static void SyncFoldersOf(std::initializer_list<const ReplacementFile*> files);
     // The path that is replaced: the given one, or where its link points.
     const std::string& path() const { return path_; }
 
 private:
-    // The rename alone, without the folder's sync.
-    void rename();
-
     std::string path_;
     std::string temporaryPath_;
     int descriptor_ = -1;
     bool temporaryExists_ = false;
     bool inPlace_ = false;
+    bool renamed_ = false;  // put in place by a rename
 };
 
 }  // namespace directory

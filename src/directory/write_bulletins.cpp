@@ -1,6 +1,11 @@
 #include "directory/write_bulletins.h"
 
+#include <optional>
+
+#include "platform/system/system_error.h"
+#include "core/run_time_error.h"
 #include "directory/box_characters.h"
+#include "directory/html_page.h"
 
 namespace directory {
 namespace {
@@ -47,12 +52,45 @@ void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi
 }  // namespace
 
 int WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::vector<FileInUse> otherFilesInUse) {
+    PageWritten none;
+    return WriteBulletinsAndPage(directory, paths, std::move(otherFilesInUse), "", none);
+}
+
+int WriteBulletinsAndPage(DirectoryFile* directory, const BulletinPaths& paths, std::vector<FileInUse> otherFilesInUse,
+                          const std::string& pagePath, PageWritten& page) {
     std::vector<FileInUse> filesInUse = std::move(otherFilesInUse);
     if (directory) filesInUse.insert(filesInUse.begin(), {directory->path(), "the directory file"});
     CheckBulletinPath(paths.plain, filesInUse);
     CheckBulletinPath(paths.ansi, filesInUse);
     BulletinFile plain(paths.plain);
     BulletinFile ansi(paths.ansi);
+    // The page's failures are its own: noted, the page given up, the bulletins written on.
+    std::optional<ReplacementFile> pageFile;
+    auto forPage = [&page, &pageFile](auto step) {
+        if (!pageFile) return;
+        try {
+            step(*pageFile);
+        } catch (const core::RunTimeError&) {
+            page.failure = std::current_exception();
+            pageFile.reset();
+        } catch (const platform::SystemError&) {
+            page.failure = std::current_exception();
+            pageFile.reset();
+        }
+    };
+    if (!pagePath.empty()) {
+        try {
+            std::vector<FileInUse> pageFilesInUse = filesInUse;
+            pageFilesInUse.push_back({paths.plain, "the plain bulletin"});
+            pageFilesInUse.push_back({paths.ansi, "the ANSI bulletin"});
+            CheckBulletinPath(pagePath, pageFilesInUse);
+            pageFile.emplace(pagePath);
+        } catch (const core::RunTimeError&) {
+            page.failure = std::current_exception();
+        } catch (const platform::SystemError&) {
+            page.failure = std::current_exception();
+        }
+    }
     WriteHeaders(plain, ansi);
     std::vector<DirectoryEntry> entries;
     if (directory) entries = ReadEntriesToShow(*directory);
@@ -62,8 +100,27 @@ int WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::ve
     for (const DirectoryEntry& entry : entries) WriteEntry(entry, plain, ansi);
     int n = static_cast<int>(entries.size());
     if (directory) CloseDirectory(*directory);
-    BulletinFile::CompleteBoth(plain, ansi);
-    BulletinFile::ReplaceBothOld(plain, ansi);
+    plain.writeOut();
+    ansi.writeOut();
+    plain.replacement().startWriting();
+    ansi.replacement().startWriting();
+    forPage([&entries](ReplacementFile& file) {
+        file.write(HtmlPageOf(entries));
+        file.startWriting();
+    });
+    plain.replacement().complete();
+    ansi.replacement().complete();
+    forPage([](ReplacementFile& file) { file.complete(); });
+    try {
+        plain.replacement().putInPlace();
+        ansi.replacement().putInPlace();
+    } catch (...) {
+        ReplacementFile::SyncFoldersOf({&plain.replacement(), &ansi.replacement()});
+        throw;
+    }
+    forPage([](ReplacementFile& file) { file.putInPlace(); });
+    ReplacementFile::SyncFoldersOf({&plain.replacement(), &ansi.replacement(), pageFile ? &*pageFile : nullptr});
+    if (pageFile) page.entries = n;
     return n;
 }
 
