@@ -87,7 +87,14 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t code) {
 
 std::string Cp437FromUtf8(std::string_view utf8) {
     std::string bytes;
+    bytes.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
+        // A run of ASCII is itself, at once.
+        std::size_t run = i;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+        bytes.append(utf8.substr(i, run - i));
+        i = run;
+        if (i == utf8.size()) break;
         auto lead = static_cast<unsigned char>(utf8[i]);
         char32_t code = lead;
         std::size_t length = 1;
