@@ -53,8 +53,15 @@ void BulletinFile::writeLine(std::string_view line) {
     text_.append("\r\n");
 }
 
+void BulletinFile::writeLine(std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces) text_.append(piece);
+    text_.append("\r\n");
+}
+
+void BulletinFile::writeOut() { file_.write(text_); }
+
 void BulletinFile::complete() {
-    file_.write(text_);
+    writeOut();
     file_.complete();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A bulletin that the BBS shows to every caller: written whole into a temporary file beside it and
 // put in its place at once, so that nobody sees half a bulletin and a failed export keeps the old.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +32,16 @@ public:
     void reserve(std::size_t bytes) { text_.reserve(bytes); }
     // One line, ended by CR LF.
     void writeLine(std::string_view line);
+    // One line of these pieces, ended by CR LF: nothing is put together on the way.
+    void writeLine(std::initializer_list<std::string_view> pieces);
     // Writes the whole text out to the disk and closes the temporary file.
     void complete();
     // Puts the completed bulletin in place of the old one.
     void replaceOld();
+    // The steps of complete(), for a bulletin written out with other files: its text into the
+    // temporary file, then the file itself.
+    void writeOut();
+    ReplacementFile& replacement() { return file_; }
 
 private:
     ReplacementFile file_;

@@ -1,5 +1,6 @@
 #include "directory/html_page.h"
 
+#include <array>
 #include <string_view>
 
 #include "platform/system/cp437.h"
@@ -33,27 +34,33 @@ constexpr std::string_view kHead =
 
 constexpr std::string_view kTail = "</body>\n</html>\n";
 
+// The bytes that are themselves on the page: printable ASCII but HTML's five special characters.
+constexpr std::array<bool, 256> kItself = [] {
+    std::array<bool, 256> itself{};
+    for (int b = 0x20; b < 0x7F; ++b) itself[static_cast<std::size_t>(b)] = true;
+    for (char special : {'&', '<', '>', '"', '\''}) itself[static_cast<unsigned char>(special)] = false;
+    return itself;
+}();
+
 // Code page 437 text as UTF-8 with HTML's five special characters as references.
 void AppendEscaped(std::string& page, std::string_view cp437) {
-    for (std::size_t i = 0; i < cp437.size();) {
-        // A run of printable ASCII that needs no reference, at once.
-        std::size_t end = i;
-        while (end < cp437.size()) {
-            auto byte = static_cast<unsigned char>(cp437[end]);
-            if (byte < 0x20 || byte >= 0x7F || byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\'') break;
-            ++end;
-        }
-        page.append(cp437.substr(i, end - i));
-        if (end == cp437.size()) return;
-        i = end;
-        char c = cp437[i++];
+    const char* from = cp437.data();
+    const char* end = from + cp437.size();
+    while (from != end) {
+        // A run of bytes that need nothing, at once.
+        const char* run = from;
+        while (run != end && kItself[static_cast<unsigned char>(*run)]) ++run;
+        page.append(from, static_cast<std::size_t>(run - from));
+        if (run == end) return;
+        char c = *run;
+        from = run + 1;
         switch (c) {
         case '&': page += "&amp;"; break;
         case '<': page += "&lt;"; break;
         case '>': page += "&gt;"; break;
         case '"': page += "&quot;"; break;
         case '\'': page += "&#39;"; break;
-        default: platform::AppendCp437AsUtf8(page, static_cast<std::uint8_t>(c));
+        default: page.append(platform::Cp437AsUtf8(static_cast<std::uint8_t>(c)));
         }
     }
 }
@@ -63,49 +70,38 @@ std::string_view Trimmed(std::string_view field) {
     return field.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-void AppendSpan(std::string& page, char colour, std::string_view cp437) {
-    page += "<span class=\"";
-    page += colour;
-    page += "\">";
-    AppendEscaped(page, cp437);
-    page += "</span>";
-}
-
 void AppendNotes(std::string& page, std::string_view notes) {
-    page += "<span class=\"c\">";
     std::optional<TelnetAddressFound> found = FindTelnetAddress(notes);
     if (!found) {
         AppendEscaped(page, notes);
-    } else {
-        AppendEscaped(page, notes.substr(0, found->at));
-        // The address holds only letters, digits, hyphens, dots and a colon: nothing to escape.
-        page += "<a href=\"telnet://" + found->address + "\">";
-        AppendEscaped(page, notes.substr(found->at, found->length));
-        page += "</a>";
-        AppendEscaped(page, notes.substr(found->at + found->length));
+        return;
     }
-    page += "</span>";
+    AppendEscaped(page, notes.substr(0, found->at));
+    // The address holds only letters, digits, hyphens, dots and a colon: nothing to escape.
+    page.append("<a href=\"telnet://").append(found->address).append("\">");
+    AppendEscaped(page, notes.substr(found->at, found->length));
+    page.append("</a>");
+    AppendEscaped(page, notes.substr(found->at + found->length));
 }
 
+// An entry as the ANSI bulletin colours it: each label in its colour, each field in its own. The
+// labels need no escaping, so each stretch of markup between two fields is one piece.
 void AppendEntry(std::string& page, const DirectoryEntry& e) {
-    page += "<article>\n<p>";
-    AppendSpan(page, 'r', "BBS: ");
-    AppendSpan(page, 'y', Trimmed(e.field(Field::bbsName)));
-    AppendSpan(page, 'g', "    PHONE: ");
-    AppendSpan(page, 'y', Trimmed(e.field(Field::phoneNumber)));
-    AppendSpan(page, 'g', "    BAUD: ");
-    AppendSpan(page, 'y', Trimmed(e.field(Field::maxBaud)));
-    page += "</p>\n<p>";
-    AppendSpan(page, 'c', "SYSOP: ");
-    AppendSpan(page, 'w', Trimmed(e.field(Field::sysopName)));
-    AppendSpan(page, 'c', "    TYPE: ");
-    AppendSpan(page, 'g', Trimmed(e.field(Field::bbsType)));
-    AppendSpan(page, 'y', "    HOURS: ");
-    AppendSpan(page, 'c', Trimmed(e.field(Field::hours)));
-    page += "</p>\n<p>";
-    AppendSpan(page, 'y', "NOTES: ");
+    page.append("<article>\n<p><span class=\"r\">BBS: </span><span class=\"y\">");
+    AppendEscaped(page, Trimmed(e.field(Field::bbsName)));
+    page.append("</span><span class=\"g\">    PHONE: </span><span class=\"y\">");
+    AppendEscaped(page, Trimmed(e.field(Field::phoneNumber)));
+    page.append("</span><span class=\"g\">    BAUD: </span><span class=\"y\">");
+    AppendEscaped(page, Trimmed(e.field(Field::maxBaud)));
+    page.append("</span></p>\n<p><span class=\"c\">SYSOP: </span><span class=\"w\">");
+    AppendEscaped(page, Trimmed(e.field(Field::sysopName)));
+    page.append("</span><span class=\"c\">    TYPE: </span><span class=\"g\">");
+    AppendEscaped(page, Trimmed(e.field(Field::bbsType)));
+    page.append("</span><span class=\"y\">    HOURS: </span><span class=\"c\">");
+    AppendEscaped(page, Trimmed(e.field(Field::hours)));
+    page.append("</span></p>\n<p><span class=\"y\">NOTES: </span><span class=\"c\">");
     AppendNotes(page, Trimmed(e.field(Field::notes)));
-    page += "</p>\n</article>\n";
+    page.append("</span></p>\n</article>\n");
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/run_time_error.h"
 #include "directory/directory_file.h"
@@ -227,17 +230,51 @@ void ReplacementFile::complete() {
     if (::close(descriptor) != 0) Fail(path_, errno);
 }
 
-void ReplacementFile::replaceOld() {
-    if (inPlace_) return;
-    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
-    temporaryExists_ = false;
-    ForgetTemporary(temporaryPath_);
-    // The rename itself reaches the disk with the folder.
-    int folder = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// The rename of a file reaches the disk with its folder.
+void SyncFolder(const std::string& folderPath) {
+    int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
+}
+
+}  // namespace
+
+void ReplacementFile::putInPlace() {
+    if (inPlace_ || !temporaryExists_) return;
+    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
+    temporaryExists_ = false;
+    ForgetTemporary(temporaryPath_);
+    renamed_ = true;
+}
+
+void ReplacementFile::SyncFoldersOf(std::initializer_list<const ReplacementFile*> files) {
+    // One folder may be named two ways ("." and its full path): it is the folder itself that counts.
+    std::vector<std::pair<dev_t, ino_t>> synced;
+    for (const ReplacementFile* file : files) {
+        if (!file || !file->renamed_) continue;
+        std::string folder = FolderOf(file->path_);
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0) {
+            std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
+            if (std::find(synced.begin(), synced.end(), identity) != synced.end()) continue;
+            synced.push_back(identity);
+        }
+        SyncFolder(folder);
+    }
+}
+
+void ReplacementFile::replaceOld() {
+    putInPlace();
+    SyncFoldersOf({this});
+}
+
+void ReplacementFile::startWriting() {
+    // Only a hint: complete() syncs all the same.
+    if (!inPlace_ && descriptor_ >= 0) ::sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace directory

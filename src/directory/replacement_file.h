@@ -3,6 +3,7 @@
 // beside it and put in its place at once by a rename, so that a failed write keeps the old file.
 #include <sys/stat.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,11 +37,18 @@ public:
 
     // Writes the bytes after those written so far.
     void write(std::string_view bytes);
+    // Lets the disk start writing what was written so far, without waiting for it.
+    void startWriting();
     // Writes the whole contents out to the disk and closes the temporary file.
     void complete();
     // Puts the completed file in place of the old one, which keeps its permissions and, where the
     // system lets it, its owner.
     void replaceOld();
+
+    // The steps of replaceOld(), for files put in place together: the rename alone, then the sync
+    // of each of their folders, once for all of them, that makes the renames last (a null is skipped).
+    void putInPlace();
+    static void SyncFoldersOf(std::initializer_list<const ReplacementFile*> files);
     // The path that is replaced: the given one, or where its link points.
     const std::string& path() const { return path_; }
 
@@ -50,6 +58,7 @@ private:
     int descriptor_ = -1;
     bool temporaryExists_ = false;
     bool inPlace_ = false;
+    bool renamed_ = false;  // put in place by a rename
 };
 
 }  // namespace directory

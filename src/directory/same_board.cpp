@@ -10,6 +10,7 @@ namespace {
 // The name in lower case without its blanks (ASCII letters only change: code page 437's others stay).
 std::string NameKey(std::string_view name) {
     std::string key;
+    key.reserve(name.size());
     for (char c : name) {
         if (c == ' ' || c == '\t') continue;
         key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -89,10 +89,12 @@ std::optional<std::string> TelnetAddressIn(std::string_view notes) {
 
 std::optional<TelnetAddressFound> FindTelnetAddress(std::string_view notes) {
     // Every address but a host after "telnet://" has a dot.
-    if (notes.find('.') == std::string_view::npos && notes.find("://") == std::string_view::npos) return std::nullopt;
+    const bool hasScheme = notes.find("://") != std::string_view::npos;
+    if (!hasScheme && notes.find('.') == std::string_view::npos) return std::nullopt;
     std::size_t end = 0;
     constexpr std::string_view kScheme = "telnet://";
-    for (std::size_t i = 0; i + kScheme.size() <= notes.size(); ++i) {
+    // Looked for only where some scheme is written.
+    for (std::size_t i = 0; hasScheme && i + kScheme.size() <= notes.size(); ++i) {
         bool same = true;
         for (std::size_t k = 0; k < kScheme.size() && same; ++k) same = Lower(notes[i + k]) == kScheme[k];
         if (same)

@@ -78,21 +78,16 @@ bool LocaleIsUtf8() {
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+char* PutForTerminal(char* out, std::string_view cp437, bool utf8) {
+    // Printable ASCII is itself either way; a control byte is the PC's glyph for it.
+    return utf8 ? platform::PutCp437AsUtf8(out, cp437) : platform::PutCp437AsAscii(out, cp437);
+}
+
 void AppendForTerminal(std::string& text, std::string_view cp437, bool utf8) {
-    std::size_t i = 0;
-    while (i < cp437.size()) {
-        // Printable ASCII is itself either way: a run of it goes in at once.
-        std::size_t run = i;
-        while (run < cp437.size() && static_cast<unsigned char>(cp437[run]) >= 0x20 &&
-               static_cast<unsigned char>(cp437[run]) < 0x7F)
-            ++run;
-        text.append(cp437.substr(i, run - i));
-        if (run == cp437.size()) return;
-        auto byte = static_cast<unsigned char>(cp437[run]);
-        if (utf8) platform::AppendCp437AsUtf8(text, static_cast<std::uint8_t>(byte));
-        else text.push_back(platform::Cp437ToAscii(byte));
-        i = run + 1;
-    }
+    std::size_t before = text.size();
+    text.resize(before + kMostTerminalBytesPerByte * cp437.size());
+    char* end = PutForTerminal(text.data() + before, cp437, utf8);
+    text.resize(static_cast<std::size_t>(end - text.data()));
 }
 
 std::string ForTerminal(std::string_view cp437, bool utf8) {

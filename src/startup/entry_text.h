@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "directory/directory_entry.h"
+#include "platform/system/cp437.h"
 
 namespace startup {
 
@@ -27,6 +28,9 @@ bool LocaleIsUtf8();
 // steer the terminal. One column per byte.
 std::string ForTerminal(std::string_view cp437, bool utf8);
 void AppendForTerminal(std::string& text, std::string_view cp437, bool utf8);
+// The same into a buffer with room for kMostTerminalBytesPerByte bytes a byte; returns its end.
+constexpr std::size_t kMostTerminalBytesPerByte = platform::kMostUtf8BytesPerCp437Byte;
+char* PutForTerminal(char* out, std::string_view cp437, bool utf8);
 // A JSON string of code page 437 text: the characters in UTF-8, control bytes as \u escapes.
 std::string JsonString(std::string_view cp437);
 // A JSON string of text that should be UTF-8, such as a path: each byte that is not part of a

@@ -4,6 +4,7 @@
 // configuration's HTML= line names.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,7 +12,6 @@
 #include "platform/system/system_error.h"
 #include "core/run_time_error.h"
 #include "console/door_text.h"
-#include "directory/html_page.h"
 #include "directory/write_bulletins.h"
 #include "startup/configuration_file.h"
 #include "startup/directory_command.h"
@@ -57,17 +57,16 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
     }
     std::optional<directory::DirectoryFile> file =
         directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--export"));
-    int entries = directory::WriteBulletins(file ? &*file : nullptr, paths, filesInUse);
+    // The page, when there is one, is written with the bulletins, so that the three reach the disk
+    // together; a page that fails leaves the bulletins written.
+    directory::PageWritten page;
+    int entries = directory::WriteBulletinsAndPage(file ? &*file : nullptr, paths, filesInUse,
+                                                   htmlPath ? *htmlPath : std::string(), page);
     std::printf("Wrote %s and %s with %s.\n", Shown(paths.plain).c_str(), Shown(paths.ansi).c_str(),
                 EntriesText(static_cast<std::uint64_t>(entries)).c_str());
     if (htmlPath) {
-        filesInUse.push_back({paths.plain, "the plain bulletin"});
-        filesInUse.push_back({paths.ansi, "the ANSI bulletin"});
-        std::optional<directory::DirectoryFile> again =
-            directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--export"));
-        int shown = 0;
         try {
-            shown = directory::WriteHtmlPage(again ? &*again : nullptr, *htmlPath, filesInUse);
+            if (page.failure) std::rethrow_exception(page.failure);
         } catch (const core::RunTimeError& failure) {
             throw CommandRefused(std::string(failure.what()) +
                                  (failure.systemError ? std::string(": ") + std::strerror(failure.systemError) : "") +
@@ -76,7 +75,7 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
             throw CommandRefused(std::string(failure.what()) + "; the bulletins are written, the web page is not");
         }
         std::printf("Wrote the web page %s with %s.\n", Shown(*htmlPath).c_str(),
-                    EntriesText(static_cast<std::uint64_t>(shown)).c_str());
+                    EntriesText(static_cast<std::uint64_t>(page.entries)).c_str());
     }
     return kCommandDone;
 }

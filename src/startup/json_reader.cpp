@@ -52,7 +52,7 @@ private:
         char c = peek();
         if (c == '{') {
             value.kind = JsonValue::Kind::object;
-            value.members.reserve(8);  // an entry's fields and a few more in one go
+            value.members.reserve(12);  // an entry's fields and the few more --list --json gives, in one go
             ++at_;
             skipBlanks();
             if (peek() == '}') { ++at_; return value; }

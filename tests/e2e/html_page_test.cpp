@@ -149,6 +149,35 @@ TEST(HtmlPage, IsNeverWrittenOverTheDoorsOwnFilesAndNothingIsWrittenThen) {
     }
 }
 
+// The page is written with the bulletins; a page that cannot be written leaves them written all the same.
+TEST(HtmlPage, APageThatCannotBeWrittenLeavesTheBulletinsWritten) {
+    struct Case {
+        std::string html;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"missing/boards.html", "missing/boards.html"},  // its folder is missing
+        {"web", "web"},                                  // a folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        TemporaryDirectory folder;
+        folder.write("NORVIKA.DAT", NumberedRecords(3));
+        folder.write("NORVIKA.BBS", "old");
+        folder.write("NORVIKA.SCR", "old");
+        fs::create_directory(folder / "web");
+        ToolRun run = RunTool({"--export", "--html", c.html}, folder.path());
+        EXPECT_EQ(run.status, 1) << Described(run);
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("; the bulletins are written, the web page is not"), std::string::npos) << run.errors;
+        EXPECT_NE(run.output.find("with 3 entries.\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Wrote the web page"), std::string::npos) << run.output;
+        EXPECT_NE(folder.read("NORVIKA.BBS").find("Board 3"), std::string::npos);
+        EXPECT_NE(folder.read("NORVIKA.SCR").find("Board 3"), std::string::npos);
+        for (const std::string& file : folder.files()) EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
+    }
+}
+
 TEST(HtmlPage, TheConfigurationsHtmlLineNamesThePageThatExportWrites) {
     TemporaryDirectory folder;
     folder.write("NORVIKA.DAT", NumberedRecords(2));

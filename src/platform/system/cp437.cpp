@@ -1,6 +1,7 @@
 #include "platform/system/cp437.h"
 
 #include <array>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -49,6 +50,28 @@ constexpr char kAscii[] =
     "++++++-++++++++=+++++++++++++#####????????????????????????????n2"
     "#?";
 
+// Each character's UTF-8, worked out once when the program is built.
+struct Utf8Character {
+    char bytes[3];
+    std::uint8_t length;
+};
+
+constexpr Utf8Character EncodedInUtf8(char32_t code) {
+    // Code page 437 has nothing beyond the Basic Multilingual Plane: three bytes at most.
+    if (code < 0x80) return {{static_cast<char>(code), 0, 0}, 1};
+    if (code < 0x800)
+        return {{static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)), 0}, 2};
+    return {{static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+             static_cast<char>(0x80 | (code & 0x3F))},
+            3};
+}
+
+constexpr std::array<Utf8Character, 256> kUtf8 = [] {
+    std::array<Utf8Character, 256> table{};
+    for (std::size_t b = 0; b < 256; ++b) table[b] = EncodedInUtf8(kUnicode[b]);
+    return table;
+}();
+
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t byte) { return kUnicode[byte]; }
@@ -64,7 +87,14 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t code) {
 
 std::string Cp437FromUtf8(std::string_view utf8) {
     std::string bytes;
+    bytes.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
+        // A run of ASCII is itself, at once.
+        std::size_t run = i;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+        bytes.append(utf8.substr(i, run - i));
+        i = run;
+        if (i == utf8.size()) break;
         auto lead = static_cast<unsigned char>(utf8[i]);
         char32_t code = lead;
         std::size_t length = 1;
@@ -86,19 +116,70 @@ std::string Cp437FromUtf8(std::string_view utf8) {
     return bytes;
 }
 
-void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
-    char32_t code = Cp437ToUnicode(byte);
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        // Code page 437 has nothing beyond the Basic Multilingual Plane.
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+std::string_view Cp437AsUtf8(std::uint8_t byte) {
+    const Utf8Character& character = kUtf8[byte];
+    return std::string_view(character.bytes, character.length);
+}
+
+void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) { out.append(Cp437AsUtf8(byte)); }
+
+namespace {
+
+// Whether all eight bytes of a word are printable ASCII (0x20 to 0x7E), which every table here keeps
+// as it is: a test of the whole word at once.
+bool AllPrintableAscii(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
+    std::uint64_t belowBlank = (word - 0x20 * kOnes) & ~word & kHighBits;  // a byte below 0x20
+    std::uint64_t fromDelete = (word | (word + kOnes)) & kHighBits;        // a byte of 0x7F or above
+    return (belowBlank | fromDelete) == 0;
+}
+
+// Runs of printable ASCII go across eight bytes at a time; every other byte through `put`.
+template <typename PutCharacter>
+char* PutThrough(char* out, std::string_view text, PutCharacter put) {
+    const char* from = text.data();
+    const char* end = from + text.size();
+    std::uint64_t word;
+    while (end - from >= static_cast<std::ptrdiff_t>(sizeof word)) {
+        std::memcpy(&word, from, sizeof word);
+        if (AllPrintableAscii(word)) {
+            std::memcpy(out, &word, sizeof word);
+            out += sizeof word;
+            from += sizeof word;
+        } else {
+            out = put(out, static_cast<unsigned char>(*from++));
+        }
     }
+    // The last few bytes as the last word of the text, when it is all printable: its first bytes
+    // are then printable too, each already one byte of the output, and are written again the same.
+    if (from != end && text.size() >= sizeof word) {
+        std::memcpy(&word, end - sizeof word, sizeof word);
+        if (AllPrintableAscii(word)) {
+            std::size_t again = sizeof word - static_cast<std::size_t>(end - from);
+            std::memcpy(out - again, &word, sizeof word);
+            return out - again + sizeof word;
+        }
+    }
+    while (from != end) out = put(out, static_cast<unsigned char>(*from++));
+    return out;
+}
+
+}  // namespace
+
+char* PutCp437AsUtf8(char* out, std::string_view cp437) {
+    return PutThrough(out, cp437, [](char* into, unsigned char byte) {
+        // Three bytes are copied whatever the character's length: the buffer has room for them.
+        const Utf8Character& character = kUtf8[byte];
+        std::memcpy(into, character.bytes, sizeof character.bytes);
+        return into + character.length;
+    });
+}
+
+char* PutCp437AsAscii(char* out, std::string_view cp437) {
+    return PutThrough(out, cp437, [](char* into, unsigned char byte) {
+        *into = kAscii[byte];
+        return into + 1;
+    });
 }
 
 }  // namespace platform
