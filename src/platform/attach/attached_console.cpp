@@ -210,6 +210,8 @@ void AttachedConsole::readFrom(Connection& connection) {
             if (connection.gone) return;
         }
         if (connection.reader.broken()) return drop(connection);
+        // Less than was asked for: the rest, if any comes, is seen at the next look.
+        if (static_cast<std::size_t>(got) < sizeof buffer) return;
     }
 }
 
