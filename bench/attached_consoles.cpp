@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "caller_moves.h"
@@ -45,7 +46,7 @@ constexpr int kKeystrokes = 1000;
 // their own NORVIKA_ variables).
 class ScratchRunDirectory {
 public:
-    ScratchRunDirectory() : scratch_("run") {
+    explicit ScratchRunDirectory(const std::string& name = "run") : scratch_(name) {
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
         ::setenv("XDG_RUNTIME_DIR", scratch_.path().c_str(), 1);
     }
@@ -384,37 +385,36 @@ double ListNodes(const ScratchRunDirectory& run, int& lines) {
     return ms;
 }
 
-double MedianListing(const ScratchRunDirectory& run, int calls) {
-    constexpr int kRuns = 31;
-    std::vector<double> samples;
-    for (int i = 0; i < kRuns; ++i) {
-        int lines = 0;
-        samples.push_back(ListNodes(run, lines));
-        if (lines != calls + 1)
-            throw BenchFailure("--nodes listed " + std::to_string(lines - 1) + " calls of " + std::to_string(calls));
-    }
-    return Percentile(samples, 50);
-}
-
 }  // namespace
 
+// --nodes among one call and among 64, the two listings in turn, so that both see the same machine:
+// the one call in a run directory of its own, the 64 in another.
 void MeasureNodesListing(Table& table) {
-    ScratchRunDirectory run;
+    constexpr int kRuns = 31;
     ScratchDirectory doors("nodes-listing");
+    ScratchRunDirectory runOne("run-one");
+    RemoteCall single(doors.path(), 1);
+    single.expect(" to continue <--");
+    ScratchRunDirectory runMany("run-many");
     std::vector<std::unique_ptr<RemoteCall>> calls;
-    calls.push_back(std::make_unique<RemoteCall>(doors.path(), 1));
-    calls.back()->expect(" to continue <--");
-    WaitUntilIdle({calls.back()->pid()});
-    double one = MedianListing(run, 1);
-    for (int node = 2; node <= kManyDoors; ++node) calls.push_back(std::make_unique<RemoteCall>(doors.path(), node));
-    std::vector<pid_t> pids;
+    for (int node = 1; node <= kManyDoors; ++node) calls.push_back(std::make_unique<RemoteCall>(doors.path(), node));
+    std::vector<pid_t> pids{single.pid()};
     for (auto& call : calls) {
-        if (call != calls.front()) call->expect(" to continue <--");
+        call->expect(" to continue <--");
         pids.push_back(call->pid());
     }
     WaitUntilIdle(pids);
-    double many = MedianListing(run, kManyDoors);
-    table.add({"--nodes with 64 idle calls, median", many, one, 2.0 * one, "ms"});
+    std::vector<double> one, many;
+    for (int i = 0; i < kRuns; ++i) {
+        for (auto [run, calls, samples] : {std::tuple{&runOne, 1, &one}, std::tuple{&runMany, kManyDoors, &many}}) {
+            int lines = 0;
+            samples->push_back(ListNodes(*run, lines));
+            if (lines != calls + 1)
+                throw BenchFailure("--nodes listed " + std::to_string(lines - 1) + " calls of " + std::to_string(calls));
+        }
+    }
+    double oneMedian = Percentile(one, 50);
+    table.add({"--nodes with 64 idle calls, median", Percentile(many, 50), oneMedian, 2.0 * oneMedian, "ms"});
 }
 
 void MeasureAttachedConsoles(Table& table) {
