@@ -4,11 +4,15 @@
 // beside --nodes with one.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -16,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "caller_moves.h"
@@ -41,7 +46,7 @@ constexpr int kKeystrokes = 1000;
 // their own NORVIKA_ variables).
 class ScratchRunDirectory {
 public:
-    ScratchRunDirectory() : scratch_("run") {
+    explicit ScratchRunDirectory(const std::string& name = "run") : scratch_(name) {
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
         ::setenv("XDG_RUNTIME_DIR", scratch_.path().c_str(), 1);
     }
@@ -229,6 +234,94 @@ double ConsoleKeystroke(RemoteCall& call, PtyChild& console, int i) {
     return us;
 }
 
+// The least the attached console's path can take: the same hops with nothing else on them. A
+// relay holds a pty's slave as the attaching program holds the sysop's terminal and passes its
+// bytes over a socket to an echo, which sends them straight back, as the door sends its screen;
+// the relay writes what comes back to the terminal.
+[[noreturn]] void RelayForever(const char* slaveName, int socket) {
+    int fd = ::open(slaveName, O_RDWR | O_NOCTTY);
+    if (fd < 0) _exit(1);
+    termios modes{};
+    ::tcgetattr(fd, &modes);
+    ::cfmakeraw(&modes);
+    ::tcsetattr(fd, TCSANOW, &modes);
+    char buffer[4096];
+    for (;;) {
+        pollfd looks[2] = {{fd, POLLIN, 0}, {socket, POLLIN, 0}};
+        if (::poll(looks, 2, -1) < 0 && errno != EINTR) _exit(1);
+        for (int i = 0; i < 2; ++i) {
+            if (looks[i].revents == 0) continue;
+            ssize_t n = ::read(looks[i].fd, buffer, sizeof buffer);
+            if (n <= 0) _exit(0);
+            if (::write(looks[1 - i].fd, buffer, static_cast<std::size_t>(n)) < 0) _exit(1);
+        }
+    }
+}
+
+[[noreturn]] void SocketEchoForever(int socket) {
+    char buffer[4096];
+    for (;;) {
+        pollfd look{socket, POLLIN, 0};
+        if (::poll(&look, 1, -1) < 0 && errno != EINTR) _exit(1);
+        ssize_t n = ::read(socket, buffer, sizeof buffer);
+        if (n <= 0) _exit(0);
+        if (::write(socket, buffer, static_cast<std::size_t>(n)) < 0) _exit(1);
+    }
+}
+
+class PlainRelay {
+public:
+    PlainRelay() {
+        int pair[2];
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char slaveName[128];
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+            ::ptsname_r(master_, slaveName, sizeof slaveName) != 0 ||
+            ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+            throw BenchFailure("pty and socket for the plain relay");
+        relay_ = ::fork();
+        if (relay_ == 0) {
+            ::close(pair[1]);
+            RelayForever(slaveName, pair[0]);
+        }
+        echo_ = ::fork();
+        if (echo_ == 0) {
+            ::close(pair[0]);
+            SocketEchoForever(pair[1]);
+        }
+        ::close(pair[0]);
+        ::close(pair[1]);
+        for (int turn = 0; turn < 200; ++turn) {
+            try {
+                KeyToItsTerminal(master_, '.', [](const std::string& got) { return !got.empty(); });
+                return;
+            } catch (const BenchFailure&) {
+            }
+        }
+        throw BenchFailure("the plain relay did not answer");
+    }
+    ~PlainRelay() {
+        ::close(master_);
+        for (pid_t pid : {relay_, echo_}) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    int master() const { return master_; }
+
+private:
+    int master_ = -1;
+    pid_t relay_ = -1;
+    pid_t echo_ = -1;
+};
+
+double RelayKeystroke(PlainRelay& relay, int i) {
+    char letter = static_cast<char>('a' + i % 26);
+    std::this_thread::sleep_for(300us);
+    return KeyToItsTerminal(relay.master(), letter,
+                            [&](const std::string& got) { return got.find(letter) != std::string::npos; });
+}
+
 }  // namespace
 
 void MeasureConsoleEcho(Table& table) {
@@ -240,17 +333,26 @@ void MeasureConsoleEcho(Table& table) {
     call.drain(100);
     console->drain(100);
 
-    // The caller's keys and the console's in turn, on the same door, so that both see the same machine.
-    std::vector<double> caller, sysop;
+    PlainRelay relay;
+
+    // The caller's keys, the console's and the plain relay's in turn, on the same door, so that all
+    // see the same machine. The caller's echo makes a screen that goes to the console a moment
+    // later: it is let through before the console's key, so that the console's echo is timed alone.
+    std::vector<double> caller, sysop, plain;
     for (int i = 0; i < kKeystrokes; ++i) {
         caller.push_back(Keystroke(call, nullptr, i));
-        ReadAllWaiting(console->master());
+        console->drain(3);
         sysop.push_back(ConsoleKeystroke(call, *console, i));
+        plain.push_back(RelayKeystroke(relay, i));
     }
-    double callerMedian = Percentile(caller, 50), sysopMedian = Percentile(sysop, 50);
+    double callerMedian = Percentile(caller, 50), sysopMedian = Percentile(sysop, 50), plainMedian = Percentile(plain, 50);
     double caller99 = Percentile(caller, 99), sysop99 = Percentile(sysop, 99);
     table.add({"attached console's keystroke to its own echo: median", sysopMedian, callerMedian, 1.2 * callerMedian, "us"});
     table.add({"attached console's keystroke to its own echo: 99th pct.", sysop99, caller99, 1.2 * caller99, "us"});
+    // Its path has twice the hops of the caller's (terminal, attaching program, door and back): a
+    // relay that does nothing but pass the bytes along them is the least it can take.
+    table.add({"plain relay of the console's hops (pty, socket): median", plainMedian, callerMedian, {}, "us"});
+    table.add({"attached console's echo beside the plain relay: median", sysopMedian, plainMedian, 1.2 * plainMedian, "us"});
     if (console->wait(0) != -1) table.note("attached console: it ended during the console's echo measurement");
 }
 
@@ -283,37 +385,36 @@ double ListNodes(const ScratchRunDirectory& run, int& lines) {
     return ms;
 }
 
-double MedianListing(const ScratchRunDirectory& run, int calls) {
-    constexpr int kRuns = 31;
-    std::vector<double> samples;
-    for (int i = 0; i < kRuns; ++i) {
-        int lines = 0;
-        samples.push_back(ListNodes(run, lines));
-        if (lines != calls + 1)
-            throw BenchFailure("--nodes listed " + std::to_string(lines - 1) + " calls of " + std::to_string(calls));
-    }
-    return Percentile(samples, 50);
-}
-
 }  // namespace
 
+// --nodes among one call and among 64, the two listings in turn, so that both see the same machine:
+// the one call in a run directory of its own, the 64 in another.
 void MeasureNodesListing(Table& table) {
-    ScratchRunDirectory run;
+    constexpr int kRuns = 31;
     ScratchDirectory doors("nodes-listing");
+    ScratchRunDirectory runOne("run-one");
+    RemoteCall single(doors.path(), 1);
+    single.expect(" to continue <--");
+    ScratchRunDirectory runMany("run-many");
     std::vector<std::unique_ptr<RemoteCall>> calls;
-    calls.push_back(std::make_unique<RemoteCall>(doors.path(), 1));
-    calls.back()->expect(" to continue <--");
-    WaitUntilIdle({calls.back()->pid()});
-    double one = MedianListing(run, 1);
-    for (int node = 2; node <= kManyDoors; ++node) calls.push_back(std::make_unique<RemoteCall>(doors.path(), node));
-    std::vector<pid_t> pids;
+    for (int node = 1; node <= kManyDoors; ++node) calls.push_back(std::make_unique<RemoteCall>(doors.path(), node));
+    std::vector<pid_t> pids{single.pid()};
     for (auto& call : calls) {
-        if (call != calls.front()) call->expect(" to continue <--");
+        call->expect(" to continue <--");
         pids.push_back(call->pid());
     }
     WaitUntilIdle(pids);
-    double many = MedianListing(run, kManyDoors);
-    table.add({"--nodes with 64 idle calls, median", many, one, 2.0 * one, "ms"});
+    std::vector<double> one, many;
+    for (int i = 0; i < kRuns; ++i) {
+        for (auto [run, calls, samples] : {std::tuple{&runOne, 1, &one}, std::tuple{&runMany, kManyDoors, &many}}) {
+            int lines = 0;
+            samples->push_back(ListNodes(*run, lines));
+            if (lines != calls + 1)
+                throw BenchFailure("--nodes listed " + std::to_string(lines - 1) + " calls of " + std::to_string(calls));
+        }
+    }
+    double oneMedian = Percentile(one, 50);
+    table.add({"--nodes with 64 idle calls, median", Percentile(many, 50), oneMedian, 2.0 * oneMedian, "ms"});
 }
 
 void MeasureAttachedConsoles(Table& table) {

@@ -62,7 +62,10 @@ private:
         // SIGHUP: the terminal went; SIGTERM and the like: this program is asked to end. Either
         // way the call goes on.
         if (TerminationSignalled() || CallerGoneSignalled()) return detach();
-        bool open = link_.receive();
+        // The socket is read when the wait saw something on it (or saw nothing of any descriptor):
+        // a key typed goes out without a look at a socket that has nothing.
+        bool open = !doorSpoke_ || link_.receive();
+        doorSpoke_ = true;
         while (!done_) {
             auto message = link_.next();
             if (!message) break;
@@ -129,10 +132,13 @@ private:
         std::vector<pollfd> looks{{link_.descriptor(), POLLIN, 0}};
         if (console_->waitDescriptor() >= 0) looks.push_back({console_->waitDescriptor(), POLLIN, 0});
         if (SignalWakeDescriptor() >= 0) looks.push_back({SignalWakeDescriptor(), POLLIN, 0});
-        ::poll(looks.data(), looks.size(), console_->keyTimeoutMs());
+        int ready = ::poll(looks.data(), looks.size(), console_->keyTimeoutMs());
+        bool signalled = ready != 0 && (ready < 0 || SignalWakeDescriptor() < 0 || looks.back().revents != 0);
+        doorSpoke_ = ready <= 0 || looks.front().revents != 0;
+        if (!signalled) return;
         ClearSignalWake();
         // Curses learns of a new size of the terminal (SIGWINCH ends the poll) as it draws: the
-        // screen is drawn anew for it, and otherwise nothing is drawn.
+        // screen is drawn anew for it; a wait that a signal did not end draws nothing.
         if (bells_) console_->present(shown_);
     }
 
@@ -166,6 +172,7 @@ private:
     TextScreen shown_;
     std::optional<std::uint32_t> bells_;
     Attachment result_;
+    bool doorSpoke_ = true;  // whether the last wait saw the door's socket readable (or could not tell)
     int shellsAsked_ = 0;  // presses of Alt+D sent that the door has not yet answered with a shell
     bool done_ = false;
 };

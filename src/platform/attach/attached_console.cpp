@@ -67,6 +67,7 @@ struct AttachedConsole::Connection {
     std::uint64_t shownSerial = 0;  // the latest screen it has been given
     Clock::time_point waitingSince;
     bool watchingOutput = false;
+    bool watched = false;  // in the epoll set: a connection done at its first read never is
     bool shellDone = false;
     bool gone = false;
 
@@ -124,6 +125,7 @@ void AttachedConsole::offerAttachment(const CallDescription& call) {
     }
     listener_ = listener;
     epoll_ = epoll;
+    pid_ = ::getpid();
     path_ = path;
 }
 
@@ -159,7 +161,7 @@ void AttachedConsole::acceptWaiting() {
             ::close(fd);
             continue;
         }
-        uid_t owner = ::geteuid();
+        static const uid_t owner = ::geteuid();
         if (peer.uid != owner && peer.uid != 0) {
             std::string name = UserName(owner);
             std::string who = owner == 0 ? "root" : name + " or root";
@@ -168,10 +170,6 @@ void AttachedConsole::acceptWaiting() {
             ::close(fd);
             continue;
         }
-        // Little room in the socket: a terminal that reads slowly is not sent screens that the
-        // next one has made old already; it gets the latest when it has taken the last.
-        int room = kSocketRoom;
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
         // The one that has waited longest without saying what it wants makes room for the newcomer.
         if (count(Role::Greeting) >= kMostGreeting) {
             auto idle = std::find_if(connections_.begin(), connections_.end(),
@@ -182,18 +180,28 @@ void AttachedConsole::acceptWaiting() {
         connection->fd = fd;
         connection->pid = peer.pid;
         connection->waitingSince = Clock::now();
-        epoll_event wanted{};
-        wanted.events = EPOLLIN;
-        wanted.data.ptr = connection.get();
-        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &wanted) != 0) {
-            ::close(fd);
-            continue;
-        }
         connections_.push_back(std::move(connection));
         // Its hello is often here already (--nodes says it as it connects): heard now, not at the
-        // next wake.
-        readFrom(*connections_.back());
+        // next wake. A question answered at once is done before the connection is ever watched.
+        Connection& newcomer = *connections_.back();
+        readFrom(newcomer);
+        if (!newcomer.gone) watch(newcomer);
     }
+}
+
+void AttachedConsole::watch(Connection& connection) {
+    epoll_event wanted{};
+    wanted.events = static_cast<std::uint32_t>(EPOLLIN) | (connection.watchingOutput ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
+    wanted.data.ptr = &connection;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, connection.fd, &wanted) != 0) return drop(connection);
+    connection.watched = true;
+}
+
+// Little room in the socket of a terminal that sees the screen: one that reads slowly is not sent
+// screens that the next one has made old already; it gets the latest when it has taken the last.
+void AttachedConsole::narrowRoom(Connection& connection) {
+    int room = kSocketRoom;
+    ::setsockopt(connection.fd, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
 }
 
 void AttachedConsole::readFrom(Connection& connection) {
@@ -210,6 +218,8 @@ void AttachedConsole::readFrom(Connection& connection) {
             if (connection.gone) return;
         }
         if (connection.reader.broken()) return drop(connection);
+        // Less than was asked for: the rest, if any comes, is seen at the next look.
+        if (static_cast<std::size_t>(got) < sizeof buffer) return;
     }
 }
 
@@ -247,6 +257,7 @@ void AttachedConsole::greet(Connection& connection, const std::string& body) {
             return leave(connection);
         }
         // The welcome first, then the keys to trap, then (as it flushes) the screen.
+        narrowRoom(connection);
         console_ = &connection;
         say(connection, wire::Type::Status, statusBody());
         say(connection, wire::Type::Traps, wire::KeyListBody(trapped_));
@@ -258,6 +269,7 @@ void AttachedConsole::greet(Connection& connection, const std::string& body) {
                 "this call has as many views as it takes (" + std::to_string(kMostViews) + " views); try again later");
             return leave(connection);
         }
+        narrowRoom(connection);
         say(connection, wire::Type::Status, statusBody());
         connection.role = Role::Watcher;
         break;
@@ -342,6 +354,10 @@ void AttachedConsole::flush(Connection& connection) {
 
 void AttachedConsole::watchOutput(Connection& connection, bool on) {
     if (connection.watchingOutput == on) return;
+    if (!connection.watched) {
+        connection.watchingOutput = on;
+        return;
+    }
     epoll_event wanted{};
     wanted.events = static_cast<std::uint32_t>(EPOLLIN) | (on ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
     wanted.data.ptr = &connection;
@@ -357,7 +373,8 @@ void AttachedConsole::drop(Connection& connection) {
         keys_.clear();
         trappedKeys_.clear();
     }
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, connection.fd, nullptr);
+    if (connection.watched) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, connection.fd, nullptr);
+    connection.watched = false;
     ::close(connection.fd);
     connection.fd = -1;
 }
@@ -385,7 +402,7 @@ void AttachedConsole::sweep() {
 
 std::string AttachedConsole::statusBody() const {
     wire::CallStatus status;
-    status.pid = static_cast<std::uint32_t>(::getpid());
+    status.pid = static_cast<std::uint32_t>(pid_);
     status.node = static_cast<std::uint32_t>(std::max(0, call_.node));
     status.secondsOn = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started_).count());
     status.consoleAttached = console_ != nullptr;

@@ -4,6 +4,8 @@
 // screen and gives its keys as the door's own terminal would; views (--watch) only draw it. One
 // console at a time, up to 16 views beside it, only the door's own user or root. The door never waits
 // on them: a terminal that stops reading gets the latest screen when it reads again, or is let go.
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -60,6 +62,8 @@ private:
     void catchUp(Connection& connection);
     void flush(Connection& connection);
     void watchOutput(Connection& connection, bool on);
+    void watch(Connection& connection);
+    void narrowRoom(Connection& connection);
     void drop(Connection& connection);
     void leave(Connection& connection);
     void sweep();
@@ -71,6 +75,7 @@ private:
 
     int listener_ = -1;
     int epoll_ = -1;
+    pid_t pid_ = 0;  // this process, as the calls' table shows it
     std::string path_;
     CallDescription call_;
     std::string directory_;

@@ -86,6 +86,8 @@ bool CallLink::receive(int timeoutMs) {
         ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
             reader_.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+            // Less than was asked for: the rest, if any comes, makes the socket readable again.
+            if (static_cast<std::size_t>(got) < sizeof buffer) return !reader_.broken();
             continue;
         }
         if (got < 0 && errno == EINTR) continue;

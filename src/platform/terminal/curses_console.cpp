@@ -544,6 +544,8 @@ void CursesConsole::pump() {
             ssize_t got = ::read(fd, bytes, sizeof bytes);
             if (got > 0) {
                 terminal_->decoder.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
+                // Less than was asked for: what the terminal sends next wakes the next wait.
+                if (static_cast<std::size_t>(got) < sizeof bytes) return;
                 continue;
             }
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
