@@ -22,9 +22,12 @@ void EnterMainMenu(RemoteCall& call) {
     call.expect(kMainMenuPrompt);
 }
 
-void FillAddDialogue(RemoteCall& call, const Board& board) {
+bool FillAddDialogue(RemoteCall& call, const Board& board) {
     call.send("A\r");
-    call.expect("Do you wish to Add a New BBS to the Listing? (Y/N)");
+    if (call.expectOneOf({"Do you wish to Add a New BBS to the Listing? (Y/N)", "The BBS Listing is full"}) == 1) {
+        call.expect(kMainMenuPrompt);
+        return false;
+    }
     call.send("Y\r");
     const std::pair<const char*, const std::string*> fields[] = {
         {"BBS NAME: [", &board.name},    {" PHONE NUMBER: XXX-", &board.phone}, {"MAX BAUD RATE: [", &board.baud},
@@ -35,6 +38,7 @@ void FillAddDialogue(RemoteCall& call, const Board& board) {
         call.send(*value + "\r");
     }
     call.expect("Is this alright? (Y/n): ");
+    return true;
 }
 
 void ConfirmEntry(RemoteCall& call) {

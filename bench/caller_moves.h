@@ -11,8 +11,9 @@ inline constexpr const char* kMainMenuPrompt = "     Enter Choice >>>";
 
 // From the title screen to the main menu's prompt.
 void EnterMainMenu(RemoteCall& call);
-// From the main menu through the add dialogue to its "Is this alright?" question.
-void FillAddDialogue(RemoteCall& call, const Board& board);
+// From the main menu through the add dialogue to its "Is this alright?" question; false when the
+// directory is full, which the door says before the dialogue, back at the main menu.
+bool FillAddDialogue(RemoteCall& call, const Board& board);
 // Answers the question with Y: the entry is saved.
 void ConfirmEntry(RemoteCall& call);
 // A at the main menu of a full directory: the door says so, and the main menu is back.

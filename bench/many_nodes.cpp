@@ -93,9 +93,11 @@ int AddTwiceAndQuit(const fs::path& directory, int node, BeforeConfirm beforeCon
         RemoteCall call(directory, node, kSharedBulletins);
         EnterMainMenu(call);
         for (int add = 1; add <= kAddsPerNode; ++add) {
-            FillAddDialogue(call, BoardOf(node, add));
+            // A node that finds the directory full is told so before the dialogue; it still
+            // meets the others before it goes on.
+            bool asked = FillAddDialogue(call, BoardOf(node, add));
             beforeConfirm();
-            ConfirmEntry(call);
+            if (asked) ConfirmEntry(call);
         }
         return QuitCall(call, true);
     } catch (const BenchFailure& f) {

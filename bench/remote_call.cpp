@@ -146,21 +146,40 @@ bool RemoteCall::readSome(int ms) {
 }
 
 std::string RemoteCall::expect(std::string_view text, int ms) {
+    expectOneOf({text}, ms);
+    return std::move(lastExpected_);
+}
+
+std::size_t RemoteCall::expectOneOf(std::initializer_list<std::string_view> texts, int ms) {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
-    std::size_t from = 0;
+    std::size_t longest = 0;
+    for (std::string_view text : texts) longest = std::max(longest, text.size());
+    std::size_t from = 0;  // what was looked through already, but for a text cut at its end
     for (;;) {
-        std::size_t at = pending_.find(text, from);
-        if (at != std::string::npos) {
-            std::string got = pending_.substr(0, at + text.size());
-            pending_.erase(0, at + text.size());
-            return got;
+        std::size_t best = std::string::npos;
+        std::size_t which = 0;
+        std::size_t k = 0;
+        for (std::string_view text : texts) {
+            std::size_t at = pending_.find(text, from);
+            if (at != std::string::npos && (best == std::string::npos || at + text.size() < best)) {
+                best = at + text.size();
+                which = k;
+            }
+            ++k;
         }
-        from = pending_.size() >= text.size() ? pending_.size() - text.size() + 1 : 0;
+        if (best != std::string::npos) {
+            lastExpected_ = pending_.substr(0, best);
+            pending_.erase(0, best);
+            return which;
+        }
+        from = pending_.size() >= longest ? pending_.size() - longest + 1 : 0;
         int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         if (left <= 0 || master_ < 0 || (!readSome(left) && Clock::now() >= end)) {
             std::string tail = pending_.size() > 240 ? pending_.substr(pending_.size() - 240) : pending_;
-            throw BenchFailure("node " + std::to_string(node_) + " did not show \"" + Visible(text) +
-                               "\"; last bytes: \"" + Visible(tail) + "\"");
+            std::string wanted;
+            for (std::string_view text : texts) wanted += (wanted.empty() ? "\"" : " or \"") + Visible(text) + "\"";
+            throw BenchFailure("node " + std::to_string(node_) + " did not show " + wanted + "; last bytes: \"" +
+                               Visible(tail) + "\"");
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <initializer_list>
 #include <string_view>
 
 namespace bench {
@@ -42,6 +43,8 @@ public:
     // Reads until text has arrived, and hands over everything up to and including it; the rest
     // stays for the next expect. Throws BenchFailure after ms without it.
     std::string expect(std::string_view text, int ms = 10000);
+    // As expect, for whichever of the texts arrives first; its index.
+    std::size_t expectOneOf(std::initializer_list<std::string_view> texts, int ms = 10000);
     // Reads whatever arrives within ms; keeps it for the next expect.
     void drain(int ms);
     // The caller hangs up: the master side of the pty closes.
@@ -59,6 +62,7 @@ private:
     int exitStatus_ = -1;
     Clock::time_point startedAt_;
     std::string pending_;
+    std::string lastExpected_;  // what expectOneOf handed over last
 };
 
 // The fields of a board as a caller types them in the add dialogue.
