@@ -25,6 +25,7 @@
 
 #include "caller_moves.h"
 #include "measurements.h"
+#include "plain_programs.h"
 #include "process_cost.h"
 #include "pty_child.h"
 #include "remote_call.h"
@@ -238,13 +239,8 @@ double ConsoleKeystroke(RemoteCall& call, PtyChild& console, int i) {
 // relay holds a pty's slave as the attaching program holds the sysop's terminal and passes its
 // bytes over a socket to an echo, which sends them straight back, as the door sends its screen;
 // the relay writes what comes back to the terminal.
-[[noreturn]] void RelayForever(const char* slaveName, int socket) {
-    int fd = ::open(slaveName, O_RDWR | O_NOCTTY);
-    if (fd < 0) _exit(1);
-    termios modes{};
-    ::tcgetattr(fd, &modes);
-    ::cfmakeraw(&modes);
-    ::tcsetattr(fd, TCSANOW, &modes);
+[[noreturn]] void RelayForever(const std::string& slaveName, int socket) {
+    int fd = OpenRawSlave(slaveName);
     char buffer[4096];
     for (;;) {
         pollfd looks[2] = {{fd, POLLIN, 0}, {socket, POLLIN, 0}};
@@ -258,26 +254,13 @@ double ConsoleKeystroke(RemoteCall& call, PtyChild& console, int i) {
     }
 }
 
-[[noreturn]] void SocketEchoForever(int socket) {
-    char buffer[4096];
-    for (;;) {
-        pollfd look{socket, POLLIN, 0};
-        if (::poll(&look, 1, -1) < 0 && errno != EINTR) _exit(1);
-        ssize_t n = ::read(socket, buffer, sizeof buffer);
-        if (n <= 0) _exit(0);
-        if (::write(socket, buffer, static_cast<std::size_t>(n)) < 0) _exit(1);
-    }
-}
-
 class PlainRelay {
 public:
     PlainRelay() {
         int pair[2];
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        char slaveName[128];
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
-            ::ptsname_r(master_, slaveName, sizeof slaveName) != 0 ||
-            ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        std::string slaveName;
+        master_ = OpenPtyMaster(slaveName);
+        if (master_ < 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
             throw BenchFailure("pty and socket for the plain relay");
         relay_ = ::fork();
         if (relay_ == 0) {
@@ -287,7 +270,7 @@ public:
         echo_ = ::fork();
         if (echo_ == 0) {
             ::close(pair[0]);
-            SocketEchoForever(pair[1]);
+            EchoForever(pair[1]);
         }
         ::close(pair[0]);
         ::close(pair[1]);

@@ -17,6 +17,7 @@
 
 #include "caller_moves.h"
 #include "measurements.h"
+#include "plain_programs.h"
 #include "process_cost.h"
 #include "remote_call.h"
 #include "scratch_directory.h"
@@ -29,34 +30,15 @@ constexpr int kKeystrokes = 4000;
 // The door's echo is as quick as the plain program's within this.
 constexpr double kEchoGoal = 1.10;
 
-// The plain program: raw mode on the slave, then poll, read, write back, for ever.
-[[noreturn]] void EchoForever(const char* slaveName) {
-    int fd = ::open(slaveName, O_RDWR | O_NOCTTY);
-    if (fd < 0) _exit(1);
-    termios modes{};
-    ::tcgetattr(fd, &modes);
-    ::cfmakeraw(&modes);
-    ::tcsetattr(fd, TCSANOW, &modes);
-    char buffer[256];
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, -1) < 0 && errno != EINTR) _exit(1);
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) _exit(0);
-        if (::write(fd, buffer, static_cast<std::size_t>(n)) < 0) _exit(1);
-    }
-}
-
 class PlainEcho {
 public:
     PlainEcho() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        char slaveName[128];
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
-            ::ptsname_r(master_, slaveName, sizeof slaveName) != 0)
-            throw BenchFailure("pty for the plain echo");
+        // The plain program: raw mode on the slave, then poll, read, write back, for ever.
+        std::string slaveName;
+        master_ = OpenPtyMaster(slaveName);
+        if (master_ < 0) throw BenchFailure("pty for the plain echo");
         pid_ = ::fork();
-        if (pid_ == 0) EchoForever(slaveName);
+        if (pid_ == 0) EchoForever(OpenRawSlave(slaveName));
         // The echo is ready once it answers.
         char probe = '.';
         for (int turn = 0; turn < 200; ++turn) {
