@@ -1,11 +1,8 @@
 #include "directory/append_entries.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <unordered_map>
 
-#include "core/run_time_error.h"
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/replacement_file.h"
@@ -100,8 +97,7 @@ AppendReport AppendNewEntries(const std::string& path, const std::vector<Directo
         std::string records = WholeRecordsOf(*file, count);
         return Sort(count, records, candidates, appended);
     }
-    if (struct stat status {}; ::stat(path.c_str(), &status) == 0 && IsReadOnly(path, status))
-        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+    RefuseReadOnly(path);
     DirectoryFile file = OpenDirectory(path, std::move(lockWait));
     if (!file.writable()) file.reopenForWriting();
     DirectoryLock exclusive(file, DirectoryLock::Kind::Exclusive);

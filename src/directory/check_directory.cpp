@@ -1,13 +1,11 @@
 #include "directory/check_directory.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 
-#include "core/run_time_error.h"
 #include "directory/capacity.h"
 #include "directory/replacement_file.h"
 
@@ -44,35 +42,38 @@ DirectoryCheck CheckDirectory(const DirectoryContents& contents) {
     return check;
 }
 
-std::uint64_t CutRecordsAfter(const std::string& path, std::uint64_t keep, LockWait lockWait) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && IsReadOnly(path, status))
-        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+namespace {
+
+// Cuts the file, under its exclusive lock, to the length `kept` gives for its length now; the file's
+// length before. A missing file is left missing.
+template <typename Kept>
+std::uint64_t CutTo(const std::string& path, LockWait lockWait, Kept kept) {
+    RefuseReadOnly(path);
     std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait), true);
     if (!file) return 0;
     DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
     std::uint64_t length = FileLength(*file);
-    std::uint64_t whole = length / kRecordSize;
-    if (whole <= keep && length % kRecordSize == 0) return 0;
-    std::uint64_t kept = std::min(whole, keep);
-    if (::ftruncate(file->descriptor(), static_cast<off_t>(kept * kRecordSize)) != 0) FailOn(*file, errno);
+    std::uint64_t keep = kept(length);
+    if (keep == length) return length;
+    if (::ftruncate(file->descriptor(), static_cast<off_t>(keep)) != 0) FailOn(*file, errno);
     if (::fsync(file->descriptor()) != 0) FailOn(*file, errno);
-    return whole - kept;
+    return length;
+}
+
+}  // namespace
+
+std::uint64_t CutRecordsAfter(const std::string& path, std::uint64_t keep, LockWait lockWait) {
+    std::uint64_t kept = 0;
+    std::uint64_t length = CutTo(path, std::move(lockWait), [&](std::uint64_t length) {
+        kept = std::min(length / kRecordSize, keep);
+        return kept * kRecordSize;
+    });
+    return length / kRecordSize - kept;
 }
 
 std::size_t CutTornTail(const std::string& path, LockWait lockWait) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && IsReadOnly(path, status))
-        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
-    std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait), true);
-    if (!file) return 0;
-    DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
-    std::uint64_t length = FileLength(*file);
-    auto torn = static_cast<std::size_t>(length % kRecordSize);
-    if (torn == 0) return 0;
-    if (::ftruncate(file->descriptor(), static_cast<off_t>(length - torn)) != 0) FailOn(*file, errno);
-    if (::fsync(file->descriptor()) != 0) FailOn(*file, errno);
-    return torn;
+    std::uint64_t length = CutTo(path, std::move(lockWait), [](std::uint64_t length) { return length - length % kRecordSize; });
+    return static_cast<std::size_t>(length % kRecordSize);
 }
 
 }  // namespace directory

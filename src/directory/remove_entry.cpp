@@ -1,11 +1,8 @@
 #include "directory/remove_entry.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 
-#include "core/run_time_error.h"
 #include "directory/replacement_file.h"
 
 namespace directory {
@@ -14,9 +11,7 @@ Removal RemoveEntry(const std::string& path, std::uint64_t n, LockWait lockWait,
     Removal removal;
     std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait));
     if (!file) return removal;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && IsReadOnly(path, status))
-        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+    RefuseReadOnly(path);
 
     DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
     std::uint64_t length = FileLength(*file);
@@ -43,9 +38,7 @@ Removals RemoveEntries(const std::string& path, std::vector<EntryRange> ranges, 
     Removals removals;
     std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait));
     if (!file) return removals;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && IsReadOnly(path, status))
-        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+    RefuseReadOnly(path);
 
     DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
     std::uint64_t length = FileLength(*file);

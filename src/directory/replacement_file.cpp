@@ -153,6 +153,12 @@ bool IsReadOnly(const std::string& path, const struct stat& info) {
     return ::geteuid() == 0 && (info.st_mode & 0222) == 0;
 }
 
+void RefuseReadOnly(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && IsReadOnly(path, info))
+        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+}
+
 ReplacementFile::ReplacementFile(std::string path) : path_(ReplacementTarget(path)) {
     struct stat old {};
     bool exists = ::stat(path_.c_str(), &old) == 0;

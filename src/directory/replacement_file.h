@@ -12,6 +12,9 @@ namespace directory {
 // Whether the sysop made the file read-only. Root may write any file, so for root a file without a
 // single write bit is read-only all the same, as the DOS read-only attribute made it.
 bool IsReadOnly(const std::string& path, const struct stat& info);
+// A regular file at `path` that the sysop made read-only is error 70, "PATH is read-only", before
+// anything is done to it; a missing file or anything else is left to the step that opens it.
+void RefuseReadOnly(const std::string& path);
 
 // Where a replacement of `path` goes: the path, or where its symbolic links lead. A link is followed
 // only when it is this user's or root's and lies in a folder that no other user may write; any other

@@ -1,12 +1,9 @@
 #include "directory/rewrite_entry.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "core/run_time_error.h"
 #include "directory/replacement_file.h"
 
 namespace directory {
@@ -16,9 +13,7 @@ Rewrite RewriteEntry(const std::string& path, std::uint64_t n, const DirectoryEn
     Rewrite rewrite;
     std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait));
     if (!file) return rewrite;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && IsReadOnly(path, status))
-        throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
+    RefuseReadOnly(path);
 
     DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
     std::uint64_t length = FileLength(*file);

@@ -1,13 +1,11 @@
 // norvika-door --add [FIELD=VALUE ...] [--dir DIR]: adds an entry as a caller's add writes it, after
 // the last one; refused when the directory is full. Without assignments it asks on a terminal for
 // each field.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include "core/run_time_error.h"
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/replacement_file.h"
@@ -43,9 +41,7 @@ int Add(const DirectoryCommandLine& line) {
     Apply(assignments, entry);
     if (Unpadded(entry.field(Field::bbsName)).empty())
         throw CommandMisused("an entry needs a name, such as name=\"Harbor Lights\"; nothing added");
-    if (struct stat status {}; ::stat(directory::kDirectoryFileName, &status) == 0 &&
-                               directory::IsReadOnly(directory::kDirectoryFileName, status))
-        throw core::RunTimeError(core::kPermissionDenied, std::string(directory::kDirectoryFileName) + " is read-only");
+    directory::RefuseReadOnly(directory::kDirectoryFileName);
     directory::DirectoryFile file = directory::OpenDirectory(directory::kDirectoryFileName, CommandLockWait("--add"));
     if (!directory::AppendEntry(file, entry)) throw CommandRefused(Full());
     std::uint64_t count = static_cast<std::uint64_t>(directory::CountEntries(file));
