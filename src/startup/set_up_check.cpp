@@ -217,9 +217,14 @@ void CheckDropFile(Report& report, core::Door& door, const NotingLineOpener& lin
 void CheckDirectoryFile(Report& report) {
     const std::string check = std::string(directory::kDirectoryFileName);
     std::optional<int> entries;
+    // Looked at first, and opened only as a plain file and only to read it: a FIFO, a device or a
+    // link to one is never opened, and nothing is opened for writing.
     if (auto failure = Attempt([&] {
-            auto file = directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--test"), true);
-            if (file) entries = directory::CountEntries(*file);
+            if (!directory::PlainFileThere(directory::kDirectoryFileName)) return;
+            auto file = directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--test"));
+            if (!file) return;
+            entries = directory::CountEntries(*file);
+            directory::RefuseUnwritable(directory::kDirectoryFileName);
         })) {
         report.failed(check, WithNumber(*failure),
                       failure->number == core::kPathFileAccessError

@@ -1,6 +1,8 @@
 // norvika-door --test CONFIG: a host's set-up checked as a call reads it, one verdict a check, and
 // nothing opened or written.
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -193,6 +195,73 @@ TEST(SetUpCheck, ASoundSetUpPassesEveryCheck) {
               "ok    NORVIKA_CALLER_CHARSET: unset: the caller gets code page 437\n"
               "A call with this set-up would start.\n");
 }
+
+// NORVIKA.DAT as something other than a plain file: the check says so from what it sees of the
+// path, and opens nothing there, so that a FIFO's writer is not let through, a pty sees no open
+// and no device is opened for writing.
+struct NotAFileCase {
+    const char* name;
+    // Puts it in place of NORVIKA.DAT; the path of what the check must not open, or empty when
+    // others on the machine open it too (/dev/zero) and only the verdict is checked.
+    std::function<std::string(const TemporaryDirectory& doorFolder, const CallerLine& line)> make;
+    const char* kind;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* out) { *out << c.name; }
+
+const NotAFileCase kNotAFile[] = {
+    {"AFifoWithoutWriter",
+     [](const TemporaryDirectory& doorFolder, const CallerLine&) {
+         std::string path = (doorFolder / "NORVIKA.DAT").string();
+         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         return path;
+     },
+     "a FIFO"},
+    {"ALinkToAPty",
+     [](const TemporaryDirectory& doorFolder, const CallerLine& line) {
+         fs::create_symlink(line.devicePath(), doorFolder / "NORVIKA.DAT");
+         return line.devicePath();
+     },
+     "a character device"},
+    {"ALinkToDevZero",
+     [](const TemporaryDirectory& doorFolder, const CallerLine&) {
+         fs::create_symlink("/dev/zero", doorFolder / "NORVIKA.DAT");
+         return std::string();
+     },
+     "a character device"},
+};
+
+class DirectoryFileNotAFile : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(DirectoryFileNotAFile, IsSaidFromALookWithoutOpeningIt) {
+    CallerLine line;
+    TemporaryDirectory host;
+    TemporaryDirectory doorFolder;
+    std::string watched = GetParam().make(doorFolder, line);
+    // Every open of what NORVIKA.DAT leads to, for reading or for writing, shows as an event.
+    int notes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(notes, 0);
+    if (!watched.empty()) {
+        ASSERT_GE(::inotify_add_watch(notes, watched.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+    }
+
+    ToolOptions options;
+    options.environment = {{"NORVIKA_RUN_DIR", (host / "run").string()}, {"NORVIKA_CALLER_CHARSET", std::nullopt}};
+    ToolRun run = RunTool({"--test", "LOCAL"}, doorFolder.path(), options);
+
+    EXPECT_EQ(run.status, 1) << run.output << run.errors;
+    std::string verdict = std::string("FAIL  NORVIKA.DAT: NORVIKA.DAT is ") + GetParam().kind +
+                          ", not a regular file (a call ends with ERROR 75)\n";
+    EXPECT_NE(run.output.find(verdict), std::string::npos) << "wanted: " << verdict << "got:\n" << run.output;
+    char events[4096];
+    ssize_t got = ::read(notes, events, sizeof events);
+    EXPECT_LT(got, 0) << "NORVIKA.DAT was opened";
+    ::close(notes);
+    EXPECT_EQ(line.received(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DirectoryFileNotAFile, testing::ValuesIn(kNotAFile),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
