@@ -35,10 +35,12 @@ std::string DevicePath(const std::string& port) {
     throw SystemError(SystemError::Step::Configure, doing, what, EINVAL);
 }
 
-enum class CallersCharset { Cp437, Utf8, AskTheTerminal };
+enum class CallersCharset { Cp437, Utf8, Utf8Typed, AskTheTerminal };
 
 // The caller's character set, as the host's door script names it in NORVIKA_CALLER_CHARSET: code
-// page 437 unless it says UTF-8, or says to ask the caller's terminal at the start of the call.
+// page 437 unless it says UTF-8, or UTF-8 typed only (a host that converts the door's output for
+// the caller but passes on what the caller types), or says to ask the caller's terminal at the
+// start of the call.
 CallersCharset CallersCharsetNamed() {
     const char* named = std::getenv("NORVIKA_CALLER_CHARSET");
     std::string name = named != nullptr ? named : "";
@@ -46,6 +48,7 @@ CallersCharset CallersCharsetNamed() {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (name.empty() || name == "cp437" || name == "437" || name == "ibm437") return CallersCharset::Cp437;
     if (name == "utf-8" || name == "utf8") return CallersCharset::Utf8;
+    if (name == "utf-8-input" || name == "utf8-input") return CallersCharset::Utf8Typed;
     if (name == "auto") return CallersCharset::AskTheTerminal;
     Refuse("send the caller the character set " + name, "NORVIKA_CALLER_CHARSET");
 }
@@ -61,7 +64,8 @@ std::unique_ptr<CallerLine> InCallersCharacterSet(std::unique_ptr<CallerLine> li
         charset = answer.utf8 ? CallersCharset::Utf8 : CallersCharset::Cp437;
     }
     if (charset == CallersCharset::Cp437) return line;
-    return std::make_unique<Utf8Line>(std::move(line));
+    return std::make_unique<Utf8Line>(std::move(line),
+                                      charset == CallersCharset::Utf8Typed ? Utf8Way::TypedOnly : Utf8Way::BothWays);
 }
 
 bool IsStreamSocket(int descriptor) {

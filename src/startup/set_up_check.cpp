@@ -399,10 +399,14 @@ void CheckCharacterSet(Report& report) {
     if (auto failure = Attempt([] { platform::CheckCallerCharacterSet(); })) {
         report.failed(check, std::string(named) + " is no character set the door knows (a call ends with ERROR " +
                                  std::to_string(failure->number) + ")",
-                      "leave it unset for code page 437, or set utf-8 or auto");
+                      "leave it unset for code page 437, or set utf-8, utf-8-input or auto");
         return;
     }
-    if (named == nullptr || *named == '\0') report.passed(check, "unset: the caller gets code page 437");
+    std::string name = named != nullptr ? console::UpperCase(named) : "";
+    if (name.empty()) report.passed(check, "unset: the caller gets code page 437");
+    else if (name == "UTF-8-INPUT" || name == "UTF8-INPUT")
+        report.passed(check, std::string(named) + ": code page 437 goes out as it is, and what the caller types is "
+                                                  "read as UTF-8");
     else report.passed(check, std::string(named) + ", as the door knows it");
 }
 
