@@ -151,6 +151,10 @@ const SetUpCase kSetUps[] = {
      "FAIL  NORVIKA_CALLER_CHARSET: klingon is no character set the door knows (a call ends with ERROR 52)"},
     {"TheCallersCharacterSetUtf8", [](NodeSetUp& setUp) { setUp.environment["NORVIKA_CALLER_CHARSET"] = "utf-8"; }, 0,
      "ok    NORVIKA_CALLER_CHARSET: utf-8"},
+    {"TheCallersCharacterSetUtf8Input",
+     [](NodeSetUp& setUp) { setUp.environment["NORVIKA_CALLER_CHARSET"] = "utf-8-input"; }, 0,
+     "ok    NORVIKA_CALLER_CHARSET: utf-8-input: code page 437 goes out as it is, and what the caller types is read "
+     "as UTF-8\n"},
 };
 
 // Every file below the folder with its bytes, and the folders.
