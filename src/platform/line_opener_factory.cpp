@@ -10,6 +10,7 @@
 #include "platform/system/system_error.h"
 #include "platform/line/charset_probe.h"
 #include "platform/line/kept_input_line.h"
+#include "platform/line/plain_notice.h"
 #include "platform/line/serial_line.h"
 #include "platform/line/telnet_line.h"
 #include "platform/line/utf8_line.h"
@@ -81,6 +82,14 @@ bool IsListening(int descriptor) {
     return ::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening != 0;
 }
 
+// A descriptor the door would take as a caller's line: a terminal, or a stream socket connected.
+bool MayCarryACaller(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) return false;
+    if (S_ISSOCK(info.st_mode)) return IsStreamSocket(descriptor) && !IsListening(descriptor);
+    return ::isatty(descriptor) != 0;
+}
+
 class DeviceLineOpener final : public LineOpener {
 public:
     DeviceLineOpener() : inherited_(InheritedDescriptors::Take()) {}
@@ -115,6 +124,16 @@ public:
     }
 
     bool onStandardStreams(const std::string& port) const override { return DevicePath(port) == "stdio"; }
+
+    void tellUnopenedLine(std::string_view text, const std::string& port, int handedOver) override {
+        int descriptor = -1;
+        bool standard = handedOver == STDIN_FILENO || handedOver == STDOUT_FILENO;
+        if (handedOver >= 0 && (standard || inherited_.holds(handedOver)) && MayCarryACaller(handedOver))
+            descriptor = handedOver;
+        else if (port.empty() ? mayOpenStdio() : onStandardStreams(port))
+            descriptor = STDOUT_FILENO;
+        if (descriptor >= 0) SendPlainNotice(descriptor, text, std::chrono::milliseconds(kTimings.lastOutputWaitMs));
+    }
 
     void closeInheritedExcept(int keep) override { inherited_.closeAllBut(keep); }
 

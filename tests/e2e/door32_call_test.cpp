@@ -77,6 +77,18 @@ protected:
     std::size_t mark = 0;
 };
 
+// The caller's socket is known from DOOR32.SYS before the line settings fail: the caller is told
+// one plain line on it, no telnet and no colour, and the door goes.
+TEST_F(SocketCall, ACallThatCannotStartTellsTheCallerOnePlainLine) {
+    Door32Call call;
+    call.handle = std::to_string(host.callerDescriptor());
+    host.start(Door32SysFile(call), {}, "fast");
+    ASSERT_EQ(host.waitForExit(*caller), 1) << failure();
+    host.waitFor(*caller, [&] { return caller->received().size() >= 53; });
+    EXPECT_EQ(Visible(caller->received()), Visible("Norvika Door cannot start; the sysop has been told.\r\n"));
+    EXPECT_TRUE(host.directory().exists("door.ERR"));
+}
+
 TEST_F(SocketCall, ServesATelnetCallerThroughAddListSearchAndQuit) {
     start();
     ASSERT_TRUE(expect(kTitleEnd));
