@@ -120,7 +120,9 @@ std::string HelpText() {
     AppendColumns(text, "NORVIKA_COM1, NORVIKA_COM2", "the devices of COM1 and COM2, or stdio");
     AppendColumns(text, "", "(default /dev/ttyS0 and /dev/ttyS1)");
     AppendColumns(text, "NORVIKA_CALLER_CHARSET", "the caller's character set: unset for code");
-    AppendColumns(text, "", "page 437, utf-8, or auto (ask the terminal)");
+    AppendColumns(text, "", "page 437, utf-8, utf-8-input (a host that");
+    AppendColumns(text, "", "converts the output: typing read as UTF-8),");
+    AppendColumns(text, "", "or auto (ask the terminal)");
     AppendColumns(text, "NORVIKA_CONSOLE", "none: no console here; one may attach later");
     AppendColumns(text, "NORVIKA_RUN_DIR", "the folder of the calls' console sockets");
     AppendColumns(text, "", "(else $XDG_RUNTIME_DIR/norvika-door)");

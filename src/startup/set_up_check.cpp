@@ -1,5 +1,6 @@
 #include "startup/set_up_check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,9 @@
 #include "core/run_time_error.h"
 #include "console/door_text.h"
 #include "directory/bulletin_file.h"
+#include "directory/capacity.h"
 #include "directory/directory_file.h"
+#include "startup/configuration_file.h"
 #include "startup/directory_command.h"
 #include "startup/door32_drop_file.h"
 #include "startup/drop_file.h"
@@ -148,17 +151,38 @@ std::optional<FolderFault> FolderProblem(const std::string& folder) {
     return std::nullopt;
 }
 
-bool CheckConfiguration(Report& report, core::Door& door, const std::string& path) {
+// The eight lines and the settings after them, taken as the call's settings; nothing when the
+// file cannot be read as a configuration.
+std::optional<Configuration> CheckConfiguration(Report& report, core::Door& door, const std::string& path) {
     const std::string check = "configuration file " + path;
-    if (auto failure = Attempt([&] { ReadConfigurationFile(door, path); })) {
+    Configuration configuration;
+    if (auto failure = Attempt([&] { configuration = ReadConfiguration(path); })) {
         report.failed(check, WithNumber(*failure),
                       failure->number == core::kInputPastEndOfFile
                           ? "give it all 8 lines (norvika-door(1) lists them); an unused line may be empty"
                           : "name the file as the host's door script does, readable by the host's user");
-        return false;
+        return std::nullopt;
     }
-    report.passed(check, "8 lines, read as a call reads them");
-    return true;
+    TakeConfiguration(door, path, configuration);
+    report.passed(check, std::to_string(configuration.lineCount) + " line" +
+                             (configuration.lineCount == 1 ? "" : "s") + ", read as a call reads them");
+    return configuration;
+}
+
+// The CAPACITY= line, when there is one, as a call takes it.
+void CheckCapacity(Report& report, const Configuration& configuration) {
+    if (!configuration.capacity) return;
+    const std::string check = "CAPACITY=" + *configuration.capacity;
+    if (auto failure = Attempt([&] { TakeCapacity(configuration); })) {
+        report.failed(check, WithNumber(*failure),
+                      "write CAPACITY= with a whole number from 1 to " + std::to_string(directory::kLargestCapacity) +
+                          ", or leave the line out for " + std::to_string(directory::kDefaultCapacity) + " entries");
+        return;
+    }
+    if (std::getenv(directory::kCapacityVariable) != nullptr)
+        report.passed(check, std::string(directory::kCapacityVariable) + " is set, and a call takes that instead");
+    else
+        report.passed(check, "the directory holds up to " + std::to_string(directory::DirectoryCapacity()) + " entries");
 }
 
 std::string LayoutName(const core::Door& door) {
@@ -167,24 +191,81 @@ std::string LayoutName(const core::Door& door) {
     return "DOOR.SYS";
 }
 
+std::string DeviceVariable(const std::string& port) { return port == "COM1" ? "NORVIKA_COM1" : "NORVIKA_COM2"; }
+
+// The device a call opens for the port: NORVIKA_COM1 or NORVIKA_COM2, else the PC's own port.
+std::string DeviceOf(const std::string& port) {
+    const char* device = std::getenv(DeviceVariable(port).c_str());
+    if (device != nullptr && *device != '\0') return device;
+    return port == "COM1" ? "/dev/ttyS0" : "/dev/ttyS1";
+}
+
 std::string LineWhere(const core::Door& door, const NotingLineOpener& lines) {
     std::string port = door.state.comPortName;
     if (lines.handedOver) return "the descriptor " + std::to_string(*lines.handedOver) + " the host hands over, else " +
                                  port;
     if (lines.onStandardStreams(port)) return port + ", the door's standard input and output";
-    std::string variable = port == "COM1" ? "NORVIKA_COM1" : "NORVIKA_COM2";
-    const char* device = std::getenv(variable.c_str());
-    return port + ", the device " + (device != nullptr && *device != '\0' ? std::string(device) : "of " + variable);
+    return port + ", the device " + DeviceOf(port);
+}
+
+// The device of a port, as the call opens it, looked at and opened only to read: there, a
+// terminal, and this user may read and write it. A socket there is connected to by the call and
+// is left alone.
+void CheckDevice(Report& report, const std::string& port) {
+    const std::string device = DeviceOf(port);
+    const std::string check = "caller's line " + port + " (" + DeviceVariable(port) + "=" + device + ")";
+    const std::string fix = "set " + DeviceVariable(port) +
+                            " in the host's door script to the caller's terminal device, or to stdio where the host "
+                            "gives the caller on the door's standard input and output";
+    auto fail = [&](const std::string& what, int error) {
+        report.failed(check, what + " (a call ends with ERROR " + std::to_string(core::FailureNumberForErrno(error)) + ")",
+                      error == EACCES || error == EPERM
+                          ? "let the host's user read and write " + device + " (often through its group, such as dialout)"
+                          : fix);
+    };
+    struct stat status {};
+    if (::stat(device.c_str(), &status) != 0) return fail("not there: " + ErrnoText(errno), errno);
+    if (S_ISSOCK(status.st_mode)) return report.passed(check, "a socket: a call connects to it");
+    if (!S_ISCHR(status.st_mode)) return fail("not a terminal device", ENOTTY);
+    if (::access(device.c_str(), R_OK | W_OK) != 0) return fail("cannot open it: " + ErrnoText(errno), errno);
+    int descriptor = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return fail("cannot open it: " + ErrnoText(errno), errno);
+    bool terminal = ::isatty(descriptor) != 0;
+    ::close(descriptor);
+    if (!terminal) {
+        report.failed(check, "a device, but no terminal: no caller is on it", fix);
+        return;
+    }
+    report.passed(check, "a terminal device this user may open for reading and writing");
+}
+
+// The ports' devices that the door script names, for a call whose drop file does not say which
+// port it is on yet.
+void CheckNamedDevices(Report& report) {
+    for (const std::string port : {"COM1", "COM2"}) {
+        const char* device = std::getenv(DeviceVariable(port).c_str());
+        if (device == nullptr || *device == '\0' || std::string(device) == "stdio") continue;
+        CheckDevice(report, port);
+    }
 }
 
 void CheckDropFile(Report& report, core::Door& door, const NotingLineOpener& lines) {
     const std::string& path = door.state.dropFilePath;
     std::string layout = LayoutName(door);
     const std::string check = "drop file " + path;
+    if (path.empty()) {
+        report.failed("drop file", "line 4 of " + door.state.configurationPath +
+                                       " is empty: it names no drop file (a call ends with ERROR " +
+                                       std::to_string(core::kBadFileName) + ")",
+                      "give line 4 the full path of the " + layout +
+                          " the host writes for the call; a host's door script writes it from the drop file it is given");
+        CheckNamedDevices(report);
+        return;
+    }
     struct stat status {};
-    if (!path.empty() && ::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
-        report.noted(check, "not there: the host writes it for each call, and no call is running; its " + layout +
-                                " fields and the line settings are checked once it is there");
+    if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
+        report.noted(check, "not written yet: checked the rest");
+        CheckNamedDevices(report);
         return;
     }
     std::optional<Failure> failure = Attempt([&] { ReadDropFile(door); });
@@ -212,14 +293,21 @@ void CheckDropFile(Report& report, core::Door& door, const NotingLineOpener& lin
         return;
     }
     report.passed("line settings", PortOpenText(door) + " on " + LineWhere(door, lines));
+    if (!lines.handedOver && lines.opened && !lines.onStandardStreams(lines.opened->port))
+        CheckDevice(report, lines.opened->port);
 }
 
 void CheckDirectoryFile(Report& report) {
     const std::string check = std::string(directory::kDirectoryFileName);
     std::optional<int> entries;
+    // Looked at first, and opened only as a plain file and only to read it: a FIFO, a device or a
+    // link to one is never opened, and nothing is opened for writing.
     if (auto failure = Attempt([&] {
-            auto file = directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--test"), true);
-            if (file) entries = directory::CountEntries(*file);
+            if (!directory::PlainFileThere(directory::kDirectoryFileName)) return;
+            auto file = directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--test"));
+            if (!file) return;
+            entries = directory::CountEntries(*file);
+            directory::RefuseUnwritable(directory::kDirectoryFileName);
         })) {
         report.failed(check, WithNumber(*failure),
                       failure->number == core::kPathFileAccessError
@@ -250,12 +338,17 @@ void CheckBulletins(Report& report, const core::Door& door) {
         {s.configurationPath, "the configuration file"},
         {s.dropFilePath, "the drop file"},
     };
+    // The web page of an HTML= line is written at Q as the bulletins are, and checked as they are.
     struct Bulletin {
         const char* what;
         const std::string& path;
-    } bulletins[] = {{"plain bulletin ", s.plainBulletinPath}, {"ANSI bulletin ", s.ansiBulletinPath}};
+    } bulletins[] = {{"plain bulletin ", s.plainBulletinPath},
+                     {"ANSI bulletin ", s.ansiBulletinPath},
+                     {"web page HTML=", s.htmlPagePath}};
     for (const Bulletin& bulletin : bulletins) {
         std::string check = bulletin.what + bulletin.path;
+        bool page = &bulletin.path == &s.htmlPagePath;
+        if (page && bulletin.path.empty()) continue;
         if (bulletin.path.empty()) {
             report.failed(check, "no path (a call ends with ERROR 64)", "give the bulletin's path on its line");
             continue;
@@ -263,7 +356,8 @@ void CheckBulletins(Report& report, const core::Door& door) {
         if (auto problem = FolderProblem(FolderOf(bulletin.path))) {
             report.failed(check, problem->text + " (a call ends with ERROR " +
                                      std::to_string(BulletinFailureNumber(problem->error)) + ")",
-                          "make the folder, writable by the host's user (mkdir -p " + FolderOf(bulletin.path) + ")");
+                          "make the folder, writable by the host's user (mkdir -p " + FolderOf(bulletin.path) + ")" +
+                              (page ? ", or name another on the HTML= line" : ""));
             continue;
         }
         if (auto failure = Attempt([&] { directory::CheckBulletinPath(bulletin.path, filesInUse); })) {
@@ -305,10 +399,14 @@ void CheckCharacterSet(Report& report) {
     if (auto failure = Attempt([] { platform::CheckCallerCharacterSet(); })) {
         report.failed(check, std::string(named) + " is no character set the door knows (a call ends with ERROR " +
                                  std::to_string(failure->number) + ")",
-                      "leave it unset for code page 437, or set utf-8 or auto");
+                      "leave it unset for code page 437, or set utf-8, utf-8-input or auto");
         return;
     }
-    if (named == nullptr || *named == '\0') report.passed(check, "unset: the caller gets code page 437");
+    std::string name = named != nullptr ? console::UpperCase(named) : "";
+    if (name.empty()) report.passed(check, "unset: the caller gets code page 437");
+    else if (name == "UTF-8-INPUT" || name == "UTF8-INPUT")
+        report.passed(check, std::string(named) + ": code page 437 goes out as it is, and what the caller types is "
+                                                  "read as UTF-8");
     else report.passed(check, std::string(named) + ", as the door knows it");
 }
 
@@ -337,10 +435,13 @@ int CheckSetUp(const CommandArguments& arguments) {
         CheckDirectoryFile(report);
         CheckBulletins(report, door);
     } else {
-        bool configured = CheckConfiguration(report, door, path);
-        if (configured) CheckDropFile(report, door, lines);
+        // Every check runs whatever an earlier one found, so that one report names every fault; only
+        // what needs the configuration waits for it.
+        std::optional<Configuration> configuration = CheckConfiguration(report, door, path);
+        if (configuration) CheckCapacity(report, *configuration);
+        if (configuration) CheckDropFile(report, door, lines);
         CheckDirectoryFile(report);
-        if (configured) CheckBulletins(report, door);
+        if (configuration) CheckBulletins(report, door);
         CheckRunDirectory(report);
         CheckCharacterSet(report);
     }

@@ -107,6 +107,44 @@ TEST(Utf8Line, WhatCodePage437DoesNotHaveAndWhatIsNoUtf8IsDropped) {
     }
 }
 
+// A host that converts the door's output itself (NORVIKA_CALLER_CHARSET=utf-8-input): code page
+// 437 goes out untouched, and typed UTF-8 comes in as code page 437; a byte above 127 that is no
+// part of UTF-8 is a code page 437 character a terminal sent as it is.
+TEST(Utf8Line, TypedOnlyLeavesTheOutputAndReadsTheTypingAsUtf8) {
+    Wire out;
+    platform::Utf8Line outgoing(std::make_unique<WireLine>(out), platform::Utf8Way::TypedOnly);
+    outgoing.write("\x1b[1;33;40m\xc9\xcd\xbb Caf\x82\r\n");
+    EXPECT_EQ(out.sent, "\x1b[1;33;40m\xc9\xcd\xbb Caf\x82\r\n");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;
+        std::string read;
+    };
+    const std::vector<Case> cases = {
+        {"accents in UTF-8", {"\x43\x61\x66\xc3\xa9\x20\x5a\xc3\xbc\x72\x69\x63\x68"},
+         "\x43\x61\x66\x82\x20\x5a\x81\x72\x69\x63\x68"},
+        {"a lone code page 437 byte", {"\x82"}, "\x82"},
+        {"code page 437 accents as they are", {"Caf\x82 Z\x81rich"}, "Caf\x82 Z\x81rich"},
+        {"a lead byte cut short", {"\xc3(x"}, "\xc3(x"},
+        {"a box character of code page 437 before a letter", {"\xda" "a"}, "\xda" "a"},
+        {"bytes no UTF-8 character starts with", {"\xc0\xfe\xff"}, "\xc0\xfe\xff"},
+        {"an overlong slash", {"\xe0\x80\xaf" "a"}, "\xe0\x80\xaf" "a"},
+        {"a surrogate", {"\xed\xa0\x80"}, "\xed\xa0\x80"},
+        {"a euro sign, which code page 437 lacks", {"a\xe2\x82\xac" "b"}, "ab"},
+        {"a character split between two pieces", {"Z\xc3", "\xbc"}, "Z\x81"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Wire wire;
+        platform::Utf8Line line(std::make_unique<WireLine>(wire), platform::Utf8Way::TypedOnly);
+        for (const auto& piece : c.pieces) wire.pieces.push_back(piece);
+        std::string got;
+        for (std::size_t i = 0; i < c.pieces.size() + 1; ++i) got += ReadAll(line);
+        EXPECT_EQ(got, c.read);
+    }
+}
+
 // A line of nothing but bytes that are dropped has nothing waiting, however long it is, and each
 // look takes only what the line holds at that moment: a caller who keeps sending such bytes never
 // keeps the door from its wait, its checks and its clock.
