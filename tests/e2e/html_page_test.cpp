@@ -180,9 +180,15 @@ TEST(HtmlPage, KeepsEveryPhoneNumberAndAddressOnOneLine) {
     ASSERT_EQ(run.status, 0) << Described(run);
     std::string page = folder.read("boards.html");
     std::string style = page.substr(0, page.find("</style>"));
-    std::smatch rule;
-    ASSERT_TRUE(std::regex_search(style, rule, std::regex("\n([^{}\n]*)\\{ white-space: nowrap; \\}"))) << style;
-    for (std::string cell : {".phone", ".addr"}) EXPECT_NE(rule[1].str().find(cell), std::string::npos) << rule[1];
+    // The selectors of the rules that keep their text on one line, and of those that let it wrap again.
+    std::string kept, wrapped;
+    std::regex rule("\n *([^{}\n]*)\\{ white-space: (nowrap|normal); \\}");
+    for (auto it = std::sregex_iterator(style.begin(), style.end(), rule); it != std::sregex_iterator(); ++it)
+        ((*it)[2] == "nowrap" ? kept : wrapped) += (*it)[1].str() + ",";
+    for (std::string cell : {".phone,", ".addr,"}) {
+        EXPECT_NE((kept + ",").find(cell), std::string::npos) << kept;
+        EXPECT_EQ(wrapped.find(cell), std::string::npos) << wrapped;
+    }
     EXPECT_NE(page.find("<td class=\"phone\" data-label=\"Phone\">212-555-0101</td>"), std::string::npos);
     EXPECT_NE(page.find("<td class=\"addr\" data-label=\"Telnet\"><a href=\"telnet://a-long-host-name.example.org:2323\">"),
               std::string::npos);
