@@ -69,7 +69,12 @@
   box.value = filterInAddress();
   box.addEventListener("input", function () {
     filter();
-    history.replaceState(null, "", box.value ? "#q=" + encodeURIComponent(box.value) : location.pathname);
+    // The address keeps the filter, so that a visitor can share or bookmark it.
+    try {
+      history.replaceState(null, "", box.value ? "#q=" + encodeURIComponent(box.value) : location.pathname);
+    } catch (e) {
+      // Some browsers refuse it for a page opened from a file; the filter works all the same.
+    }
   });
   if (answering) answering.addEventListener("change", filter);
   window.addEventListener("hashchange", function () { box.value = filterInAddress(); filter(); });
