@@ -7,10 +7,14 @@ MAKEFLAGS += --no-print-directory
 # pkg-config module (pc:NAME:PACKAGE) or a module of the system's Python (py:NAME:PACKAGE), with
 # the Debian package that brings it.
 BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
-TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev py:html5lib:python3-html5lib
+# Chromium loads the web page as a visitor's browser does; CHROMIUM=PROGRAM names another than the
+# PATH's chromium.
+CHROMIUM_NEED := $(if $(CHROMIUM),,cmd:chromium:chromium)
+TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev py:html5lib:python3-html5lib \
+               $(CHROMIUM_NEED)
 FUZZ_NEEDS  := cmd:clang++:clang
-# Chromium draws the documentation's pictures; CHROMIUM=PROGRAM names another than the PATH's chromium.
-PICTURE_NEEDS := $(if $(CHROMIUM),,cmd:chromium:chromium) cmd:pngquant:pngquant
+# Chromium draws the documentation's pictures too.
+PICTURE_NEEDS := $(CHROMIUM_NEED) cmd:pngquant:pngquant
 DEB_NEEDS   := cmd:dpkg-deb:dpkg cmd:dpkg-buildflags:dpkg-dev cmd:dpkg-shlibdeps:dpkg-dev cmd:strip:binutils \
                cmd:gzip:gzip cmd:lintian:lintian
 
@@ -80,11 +84,11 @@ deb: deb-deps
 check: test-deps deb-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEVELOPER_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && CHROMIUM="$(CHROMIUM)" ctest --output-on-failure -j $(JOBS)
 	@echo "== the same suites under AddressSanitizer and UndefinedBehaviorSanitizer"
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNORVIKA_SANITIZE=ON $(DEVELOPER_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && CHROMIUM="$(CHROMIUM)" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	@echo "== the Debian package, unpacked, and the door in it"
 	@$(MAKE) deb
 	@packaging/check-deb.sh "$$(cat $(DEB_BUILD)/package-name)" $(BUILD)/door_e2e_tests
@@ -112,8 +116,8 @@ bench: test-deps build
 	@cmake --build $(BUILD) -j $(JOBS) --target door_bench
 	@$(BUILD)/door_bench
 
-# The documentation's pictures (doc/pictures/*.png): the directory's web page of twenty boards as
-# headless Chromium draws it. Not part of make check.
+# The documentation's pictures (doc/pictures/*.png): the directory's web page of 3 and of 150 boards
+# as headless Chromium draws it 1280 and 390 pixels wide. Not part of make check.
 pictures: build
 	$(call install_needs,$(PICTURE_NEEDS))
 	@CHROMIUM="$(CHROMIUM)" doc/pictures/make-pictures.sh $(BUILD)/norvika-door doc/pictures

@@ -67,6 +67,11 @@ _norvika_door() {
         COMPREPLY=($(compgen -d -- "$cur"))
         return
     fi
+    # The web page's title is the sysop's own words.
+    if [[ $prev == --title ]]; then
+        COMPREPLY=()
+        return
+    fi
     if [[ $prev == --html ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
@@ -78,7 +83,7 @@ _norvika_door() {
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
         --dir) ((i++)); folder=${COMP_WORDS[i]/#\~/$HOME} ;;
-        --keep) ((i++)) ;;
+        --keep | --title) ((i++)) ;;
         --*) ;;
         *) ((operands++)) ;;
         esac

@@ -40,7 +40,11 @@ void WriteCallBulletins(core::Door& door) {
     WriteBulletins(&directoryFile, {state.plainBulletinPath, state.ansiBulletinPath}, filesInUse);
     if (state.htmlPagePath.empty()) return;
     DirectoryFile again = OpenDirectory(door);
-    WriteHtmlPage(&again, state.htmlPagePath, pageFilesInUse);
+    // Whose list it is: the board the configuration names (a LOCAL call has none).
+    PageOptions options;
+    if (!state.configurationPath.empty()) options.title = PageTitleOf(state.returnToName);
+    options.written = WrittenAt(door.platform.clock.now());
+    WriteHtmlPage(&again, state.htmlPagePath, pageFilesInUse, options);
 }
 
 void ShowFarewell(core::Door& door) {

@@ -1,7 +1,8 @@
-// norvika-door --export [CONFIG] [--html FILE] [--dir DIR]: writes both bulletins now, byte for byte
-// as a call's Q writes them: to the paths of the configuration file's lines 6 and 7, or without one
-// (or with LOCAL) to the names a LOCAL call writes; and the web page that --html or the
-// configuration's HTML= line names.
+// norvika-door --export [CONFIG] [--html FILE] [--title TEXT] [--dir DIR]: writes both bulletins
+// now, byte for byte as a call's Q writes them: to the paths of the configuration file's lines 6 and
+// 7, or without one (or with LOCAL) to the names a LOCAL call writes; and the web page that --html
+// or the configuration's HTML= line names, titled with the board's name (configuration line 1) or
+// --title's text.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/system/clock.h"
 #include "platform/system/system_error.h"
 #include "core/run_time_error.h"
 #include "console/door_text.h"
@@ -28,6 +30,7 @@ std::string Shown(const std::string& path) {
 }
 
 constexpr std::string_view kHtmlOption = "--html";
+constexpr std::string_view kTitleOption = "--title";
 
 int Export(const DirectoryCommandLine& line, const std::optional<std::string>& htmlOperand) {
     if (line.flags.count(std::string(kHtmlOption)))
@@ -36,6 +39,7 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
     std::vector<directory::FileInUse> filesInUse;
     // A page named on the command line is named from where the command was given.
     std::optional<std::string> htmlPath;
+    directory::PageOptions pageOptions;
     if (htmlOperand) htmlPath = htmlOperand->empty() ? "" : (line.startedIn / *htmlOperand).string();
     if (!line.operands.empty() && console::UpperCase(line.operands[0]) != "LOCAL") {
         // Named as the shell gives it, from where the command was given.
@@ -43,9 +47,16 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
         Configuration configuration = ReadConfiguration(configurationPath);
         TakeCapacity(configuration);
         paths = {configuration.plainBulletinPath, configuration.ansiBulletinPath};
+        pageOptions.title = directory::PageTitleOf(configuration.returnToName);
         filesInUse = {{configurationPath, "the configuration file"}, {configuration.dropFilePath, "the drop file"}};
         if (!htmlPath && configuration.htmlPagePath && !configuration.htmlPagePath->empty())
             htmlPath = configuration.htmlPagePath;
+    }
+    auto title = line.values.find(std::string(kTitleOption));
+    if (title != line.values.end()) {
+        if (!htmlPath)
+            throw CommandMisused("--title names the web page's title: give --html FILE too, or a configuration with an HTML= line");
+        pageOptions.title = directory::PageTitleOf(title->second);
     }
     if (htmlPath) {
         // Refused before anything is written, so a page over a file in use leaves the bulletins too.
@@ -60,8 +71,10 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
     // The page, when there is one, is written with the bulletins, so that the three reach the disk
     // together; a page that fails leaves the bulletins written.
     directory::PageWritten page;
+    platform::SystemClock clock;
+    pageOptions.written = directory::WrittenAt(clock.now());
     int entries = directory::WriteBulletinsAndPage(file ? &*file : nullptr, paths, filesInUse,
-                                                   htmlPath ? *htmlPath : std::string(), page);
+                                                   htmlPath ? *htmlPath : std::string(), pageOptions, page);
     std::printf("Wrote %s and %s with %s.\n", Shown(paths.plain).c_str(), Shown(paths.ansi).c_str(),
                 EntriesText(static_cast<std::uint64_t>(entries)).c_str());
     if (htmlPath) {
@@ -93,7 +106,9 @@ int ExportBulletinsNow(const CommandArguments& arguments) {
             rest.push_back(arguments[i]);
     }
     return RunDirectoryCommand({"--export", {kHtmlOption}, 1, "no bulletin written",
-                                [&html](const DirectoryCommandLine& line) { return Export(line, html); }},
+                                [&html](const DirectoryCommandLine& line) { return Export(line, html); },
+                                kCommandFailed,
+                                {kTitleOption}},
                                rest);
 }
 

@@ -154,12 +154,18 @@ TEST(ExportBulletins, AConfiguredWebPageIsWrittenTooAndNeverOverAFileTheCallRead
         std::string config = RemoteCallWithBulletins(h, "list.txt", "list.ans");
         h.directory.write(config, h.directory.read(config) + "HTML=" + c.page + "\r\n");
         std::string dropFile = h.directory.read("DOOR.SYS");
+        h.clock.set(23, 5, 9);
         h.keys("\rq\r");
         EXPECT_EQ(h.run(config), c.ending) << c.page;
         if (c.ending == core::CallEnding::Quit) {
             std::string page = h.directory.read(c.page);
             EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
-            EXPECT_NE(page.find("<span class=\"y\">Oak &lt;b&gt;</span>"), std::string::npos) << page;
+            // Whose list (the configuration's first line) and when, by the call's clock.
+            EXPECT_NE(page.find("<title>Home Board</title>"), std::string::npos) << page;
+            EXPECT_NE(page.find("<h1>Home Board</h1>\n<p>1 board, written <time datetime=\"1991-03-14T23:05:09+00:00\">"),
+                      std::string::npos)
+                << page;
+            EXPECT_NE(page.find("<th scope=\"row\">Oak &lt;b&gt;</th>"), std::string::npos) << page;
             EXPECT_NE(page.find("<a href=\"telnet://oak.example.org\">oak.example.org</a>"), std::string::npos) << page;
         } else {
             EXPECT_NE(h.directory.read("door.ERR").find("ERROR 55"), std::string::npos) << c.page;

@@ -200,7 +200,7 @@ TEST(CommandLine, HelpListsUsageCommandsEnvironmentAndTheManualPage) {
         << help;
     const char* const commands[] = {"--help", "--version", "--test CONFIG", "--list [--json] [--dir DIR]",
                                     "--add", "--edit N", "--remove N|N-M... [--yes] [--dir DIR]",
-                                    "--import FILE|-", "--export [CONFIG] [--html FILE] [--dir DIR]",
+                                    "--import FILE|-", "--export [CONFIG] [--html FILE] [--title TEXT] [--dir DIR]",
                                     "--check [--repair [--keep N]] [--dir DIR]", "--nodes", "--attach [NODE]",
                                     "--watch [NODE]"};
     std::size_t last = 0;
