@@ -128,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         // ENiGMA, the abracadabra entry of menu.hjson, io stdio, the environment of an env block alone.
         StdioHost{"enigma", "norvika.sh", SharedDropFile("enigma/door32.sys"), "drop/node1/door32.sys", "",
                   Launch::EnigmaMenu, {}, true, false},
-        // Magicka, stdio = true: /bin/sh -c "COMMAND NODE SOCKET", node1/door.sys off its folder.
+        // Magicka, stdio = true: the command executed itself (execvp) as "COMMAND NODE SOCKET",
+        // node1/door.sys off its folder.
         StdioHost{"magicka", "norvika.sh", DoorSysFile(DoorSysCall{}), "node1/door.sys", "MAGICKA_DIR",
-                  Launch::ThroughShell, {"1", "7"}, false, false}),
+                  Launch::Direct, {"1", "7"}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ENiGMA converts the door's code page 437 for a UTF-8 terminal itself: the door must not convert as
@@ -153,6 +154,49 @@ TEST(EnigmaHostSetUp, TheDoorLeavesTheConversionToEnigma) {
     line.hangUp();
     EXPECT_EQ(door.waitForExit(), 0);
 }
+
+// Step 4 of the guide, before the first call: `SCRIPT --test NODE` as the sysop types it, the host's
+// folder as the script's setting names it, and no drop file written yet. The script names the file
+// where its host writes it, and --test says it is not written yet and checks the rest.
+struct FirstCheck {
+    const char* name;
+    std::string host;
+    std::string script;
+    std::string hostVariable;
+    std::string dropPath;  // where the host writes node 1's drop file, below its folder
+};
+
+void PrintTo(const FirstCheck& check, std::ostream* out) { *out << check.name; }
+
+class BeforeTheFirstCall : public testing::TestWithParam<FirstCheck> {};
+
+TEST_P(BeforeTheFirstCall, TestNodeChecksTheRestOfTheSetUpWithoutTheDropFile) {
+    const FirstCheck& check = GetParam();
+    CallerLine line;
+    TemporaryDirectory host;
+    StdioDoor door{line};
+    door.start({"--test", "1"},
+               {{"NORVIKA_DIR", door.directory().path().string()},
+                {"NORVIKA_DOOR", DoorUnderTest()},
+                {check.hostVariable, host.path().string()}},
+               HostFile(check.host, check.script), Inheritance::Nothing);
+    EXPECT_EQ(door.waitForExit(), 0) << door.report();
+    std::string shown = line.received();
+    EXPECT_TRUE(Contains(shown, "not written yet")) << shown;
+    EXPECT_TRUE(Contains(shown, (host / check.dropPath).string())) << shown;
+    EXPECT_FALSE(Contains(shown, "FAIL")) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, BeforeTheFirstCall,
+    testing::Values(FirstCheck{"wwiv", "wwiv", "norvika.sh", "WWIV_DIR", "e/1/temp/door.sys"},
+                    FirstCheck{"synchronet", "synchronet", "norvika.sh", "SBBS_DIR", "node1/DOOR32.SYS"},
+                    FirstCheck{"enigma", "enigma", "norvika.sh", "ENIGMA_DIR", "drop/node1/door32.sys"},
+                    FirstCheck{"magicka", "magicka", "norvika.sh", "MAGICKA_DIR", "node1/door.sys"},
+                    FirstCheck{"magicka_socket", "magicka", "norvika-socket.sh", "MAGICKA_DIR", "node1/door32.sys"},
+                    FirstCheck{"mystic", "mystic", "norvika.sh", "MYSTIC_DIR", "temp1/door32.sys"},
+                    FirstCheck{"talisman", "talisman", "norvika.sh", "TALISMAN_DIR", "node1/door32.sys"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // {dropFile} gives the drop file's name alone: the script says what to give instead.
 TEST(EnigmaHostSetUp, ADropFileNameWithoutItsPathIsRefusedSayingWhatToGive) {
