@@ -31,9 +31,8 @@ LANG=${LANG:-C.UTF-8}
 # Where a sysop attaches to the calls of this board (norvika-door --attach NODE): one per board.
 NORVIKA_RUN_DIR=${NORVIKA_RUN_DIR:-$door/run}
 export PATH HOME LANG NORVIKA_RUN_DIR
-# codepage = CP437 tells Magicka what the door speaks. Should callers on UTF-8 terminals see stray
-# letters for the boxes, take the # away, and the door asks each caller's terminal:
-#NORVIKA_CALLER_CHARSET=auto; export NORVIKA_CALLER_CHARSET
+# codepage = CP437 tells Magicka what the door speaks, and on this route Magicka converts it for a
+# UTF-8 terminal and what such a caller types back: leave NORVIKA_CALLER_CHARSET unset.
 
 check=
 if [ "${1:-}" = --test ]; then check=--test; shift; fi

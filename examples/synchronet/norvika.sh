@@ -1,12 +1,13 @@
 #!/bin/sh
-# Norvika Door under Synchronet 3.22 on Linux, an online program (SCFG > External Programs >
-# Online Programs > a program section > a new program) with:
+# Norvika Door under Synchronet 3.22a on Linux, an online program (SCFG > External Programs >
+# Online Programs (Doors) > a program section > Online Programs... > a new program) with:
+#   Internal Code             NORVIKADOOR (SCFG's default for the name Norvika Door)
 #   Start-up Directory        /home/bbs/doors/norvika
 #   Command Line              /home/bbs/doors/norvika/synchronet/norvika.sh %# %f
 #   Multiple Concurrent Users Yes
-#   Native Executable/Script  Yes
+#   Native Executable         Yes (which sets I/O Method to Socket: set it back to Standard)
 #   I/O Method                Standard
-#   BBS Drop File Type        Mystic DOOR32.SYS
+#   BBS Drop File Type        Mystic DOOR32.SYS (Use Real Names and Lowercase Filename: No)
 #   Place Drop File In        Node Directory
 # %# is the node number and %f the drop file's full path. With Standard I/O the caller is on the
 # door's standard input and output, and DOOR32.SYS says comm type 0, handle -1: where COM1 is
