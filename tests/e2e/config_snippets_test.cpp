@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,7 +163,7 @@ TEST(ConfigurationSnippets, TheExamplesEnigmaMenuFileParsesAndItsDoorsMenuLeadsT
 // The doors.ini sections the scripts' opening comments give (lines "#   [Section]" and the
 // "#   key = value" lines after them).
 TEST(ConfigurationSnippets, TheDoorsIniSectionsOfTheScriptsCommentsParse) {
-    int sections = 0;
+    std::set<std::string> withSections;
     for (const auto& host : fs::directory_iterator(DOOR_EXAMPLES_DIR)) {
         if (!host.is_directory()) continue;
         for (const auto& script : fs::directory_iterator(host.path())) {
@@ -175,7 +176,7 @@ TEST(ConfigurationSnippets, TheDoorsIniSectionsOfTheScriptsCommentsParse) {
                 SCOPED_TRACE(script.path().string());
                 Checked checked = ParsedAsIni(section);
                 EXPECT_EQ(checked.status, 0) << checked.output << "\n" << section;
-                ++sections;
+                withSections.insert(host.path().filename().string() + "/" + script.path().filename().string());
                 section.clear();
             };
             while (std::getline(lines, line)) {
@@ -192,7 +193,8 @@ TEST(ConfigurationSnippets, TheDoorsIniSectionsOfTheScriptsCommentsParse) {
             check();
         }
     }
-    EXPECT_GE(sections, 2) << "Magicka's two scripts give a doors.ini section each";
+    for (const char* script : {"magicka/norvika.sh", "magicka/norvika-socket.sh"})
+        EXPECT_TRUE(withSections.contains(script)) << script << " gives no doors.ini section";
 }
 
 }  // namespace
