@@ -5,13 +5,14 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 # What each part needs, by what provides it: a command on the PATH (cmd:NAME:PACKAGE) or a
 # pkg-config module (pc:NAME:PACKAGE) or a module of the system's Python (py:NAME:PACKAGE), with
-# the Debian package that brings it.
+# the Debian package that brings it. The tests' packages of the npm registry are in
+# tests/npm/package.json, installed into each build folder (see install_npm_needs).
 BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
 # Chromium loads the web page as a visitor's browser does; CHROMIUM=PROGRAM names another than the
 # PATH's chromium.
 CHROMIUM_NEED := $(if $(CHROMIUM),,cmd:chromium:chromium)
 TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev py:html5lib:python3-html5lib \
-               $(CHROMIUM_NEED)
+               cmd:node:nodejs cmd:npm:npm $(CHROMIUM_NEED)
 FUZZ_NEEDS  := cmd:clang++:clang
 # Chromium draws the documentation's pictures too.
 PICTURE_NEEDS := $(CHROMIUM_NEED) cmd:pngquant:pngquant
@@ -44,6 +45,17 @@ define install_needs
 	  fi; \
 	  echo "Installing what is missing: $$line"; \
 	  $${sudo}apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$line -qq; \
+	fi
+endef
+
+# The tests' npm packages (tests/npm: the HJSON parser the guide's ENiGMA snippets are read with),
+# installed into BUILD/npm as the lock file gives them, again only when the lock file changed.
+define install_npm_needs
+	@if ! cmp -s tests/npm/package-lock.json $(1)/npm/package-lock.json || [ ! -d $(1)/npm/node_modules ]; then \
+	  echo "Installing the tests' npm packages into $(1)/npm"; \
+	  mkdir -p $(1)/npm && cp tests/npm/package.json tests/npm/package-lock.json $(1)/npm/ && \
+	  npm ci --prefix $(1)/npm --no-audit --no-fund --loglevel=error >/dev/null || \
+	  { rm -f $(1)/npm/package-lock.json; echo "npm ci failed: the tests' npm packages are missing"; exit 1; }; \
 	fi
 endef
 
@@ -83,10 +95,12 @@ deb: deb-deps
 
 check: test-deps deb-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEVELOPER_FLAGS) >/dev/null
+	$(call install_npm_needs,$(BUILD))
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && CHROMIUM="$(CHROMIUM)" ctest --output-on-failure -j $(JOBS)
 	@echo "== the same suites under AddressSanitizer and UndefinedBehaviorSanitizer"
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNORVIKA_SANITIZE=ON $(DEVELOPER_FLAGS) >/dev/null
+	$(call install_npm_needs,$(SANITIZE_BUILD))
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && CHROMIUM="$(CHROMIUM)" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	@echo "== the Debian package, unpacked, and the door in it"
