@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/program_identity.h"
+#include "startup/closest_name.h"
 #include "startup/console_commands.h"
 #include "startup/directory_commands.h"
 #include "startup/set_up_check.h"
@@ -166,7 +167,9 @@ int RunDoorCommand(int argc, char** argv) {
         if (name == command.name) found = &command;
     if (found == nullptr) {
         std::string what = name.starts_with("--") ? "unknown command " : "unknown option ";
-        return TellMisuse("", what + argv[1]);
+        std::vector<std::string_view> names;
+        for (const DoorCommand& command : DoorCommands()) names.push_back(command.name);
+        return TellMisuse("", what + argv[1] + DidYouMean(argv[1], names));
     }
     int status = found->run(arguments);
     // What the command says may go to a file or a pipe: a full disk or a closed pipe there is a failure.
