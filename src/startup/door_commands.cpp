@@ -95,7 +95,7 @@ const std::vector<HelpLine>& CommandHelp() {
         {"--add [FIELD=VALUE...] [--dir DIR]", "add an entry (asks field by field)"},
         {"--edit N [FIELD=VALUE...] [--dir DIR]", "change entry N (asks field by field)"},
         {"--remove N|N-M... [--yes] [--dir DIR]", "remove entries by number or range: 3 5-9"},
-        {"--import FILE|- [--dry-run] [--dir DIR]", "append another board's entries not here yet"},
+        {"--import FILE|- [--dry-run] [--dir DIR]", "append new boards of a JSON, DAT or CSV list"},
         {"--export [CONFIG] [--html FILE] [--dir DIR]", "write both bulletins now, as a call's Q does"},
         {"--check [--repair [--keep N]] [--dir DIR]", "is NORVIKA.DAT sound? cut a torn tail, keep N"},
         {"--nodes", "list the running calls a console may attach to"},

@@ -3,6 +3,7 @@
 // text that is not JSON is refused with where it goes wrong, never half taken. Bounded: nesting
 // deeper than 64 and more than kMostJsonValues values are refused too.
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ struct JsonValue {
 struct JsonError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A number's value written out in decimal without an exponent, as text is: "2400" for 2400 or
+// 2.4e3, "0.015" for 1.5e-2. Nothing when that would take more than kLongestDecimalText characters.
+constexpr std::size_t kLongestDecimalText = 100;
+std::optional<std::string> DecimalTextOf(std::string_view number);
 
 // The one value of the text, blanks around it allowed; throws JsonError saying what is wrong and at
 // which line and column.
