@@ -8,9 +8,11 @@
 #include <string_view>
 
 #include "core/program_identity.h"
+#include "directory/directory_entry.h"
 #include "startup/closest_name.h"
 #include "startup/console_commands.h"
 #include "startup/directory_commands.h"
+#include "startup/entry_text.h"
 #include "startup/set_up_check.h"
 
 namespace startup {
@@ -117,6 +119,11 @@ std::string HelpText() {
     AppendColumns(text, "", "(a name starting with - is given as ./-name)");
     text += "\nCommands (DIR: the folder of NORVIKA.DAT, else the current one):\n";
     for (const HelpLine& line : CommandHelp()) AppendColumns(text, line.use, line.does);
+    text += "\nFields of FIELD=VALUE, named as --list --json names them, and their widths:\n ";
+    for (const NamedField& named : NamedFields())
+        text += " " + std::string(named.name) + " " + std::to_string(directory::LayoutOf(named.field).width) +
+                (named.field == directory::Field::notes ? "\n" : ",");
+    text += "  (baud holds 9600; write a faster line as 14.4, 33.6 or 56k)\n";
     text += "\nEnvironment:\n";
     AppendColumns(text, "NORVIKA_COM1, NORVIKA_COM2", "the devices of COM1 and COM2, or stdio");
     AppendColumns(text, "", "(default /dev/ttyS0 and /dev/ttyS1)");
