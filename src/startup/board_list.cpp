@@ -237,6 +237,9 @@ std::string HeaderName(const std::string& cell) {
     return FieldNamed(lower) || IsListKey(lower) ? lower : name;
 }
 
+// About as many boards as JSON's bound on values lets a list hold: some 50 MB of them in memory.
+constexpr std::size_t kMostCsvBoards = 250'000;
+
 // The list as CSV when its first line names at least one field; nothing when it names none.
 std::optional<BoardList> CsvListOf(std::string_view text) {
     CsvReader reader(text);
@@ -266,6 +269,9 @@ std::optional<BoardList> CsvListOf(std::string_view text) {
             std::size_t line = reader.line();
             std::vector<std::string> cells = reader.record();
             if (cells.size() == 1 && cells[0].empty()) continue;  // a blank line
+            if (list.boards.size() == kMostCsvBoards)
+                throw CommandRefused("the list is CSV of more than " + std::to_string(kMostCsvBoards) +
+                                     " boards, far more than a board's list; nothing imported");
             ListedBoard board;
             board.number = list.boards.size() + 1;
             if (cells.size() > columns.size()) {

@@ -275,6 +275,13 @@ TEST(ImportList, WhatIsNoListIsRefusedWithNothingWritten) {
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(folder.read("NORVIKA.DAT"), kHere);
     }
+    ToolOptions lines;
+    lines.input = "name\n";
+    for (int k = 0; k < 250'001; ++k) lines.input += "x\n";
+    ToolRun csv = RunTool({"--import", "-"}, folder.path(), lines);
+    EXPECT_EQ(csv.status, 1) << Described(csv);
+    EXPECT_NE(csv.errors.find("the list is CSV of more than 250000 boards"), std::string::npos) << csv.errors;
+    EXPECT_EQ(folder.read("NORVIKA.DAT"), kHere);
     ToolOptions big;
     big.input = std::string(17 * 1024 * 1024, 'x');
     ToolRun run = RunTool({"--import", "-"}, folder.path(), big);
