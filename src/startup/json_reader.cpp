@@ -65,7 +65,7 @@ private:
                 skipBlanks();
                 expect(':', "a colon after the member's name");
                 skipBlanks();
-                value.members.emplace_back(std::move(name), read(depth + 1));
+                value.members.push_back({std::move(name), read(depth + 1)});
                 skipBlanks();
                 if (peek() == ',') { ++at_; continue; }
                 expect('}', "a comma or the object's closing brace");

@@ -14,16 +14,25 @@ namespace startup {
 
 constexpr std::size_t kMostJsonValues = 500'000;
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Kind { null, boolean, number, string, array, object };
     Kind kind = Kind::null;
     bool boolean = false;
     std::string text;  // a string's characters in UTF-8; a number as written
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;  // in their order; a repeated name kept twice
+    std::vector<JsonMember> members;  // in their order; a repeated name kept twice
 
     // The first member of that name, or nullptr.
     const JsonValue* member(std::string_view name) const;
+};
+
+// A member of an object. Not a std::pair: a pair needs its types whole where it is named, which
+// JsonValue is not inside itself (clang's build of the fuzz targets refuses it).
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 struct JsonError : std::runtime_error {
