@@ -138,7 +138,8 @@ std::vector<std::string> ChangesToFit(const Assignment& assignment, bool utf8) {
     std::vector<char32_t> codes = CodePointsOf(assignment.utf8);
     std::vector<char32_t> missing;
     for (std::size_t k = 0; k < codes.size() && k < width; ++k)
-        if (!InCodePage437(codes[k]) && std::find(missing.begin(), missing.end(), codes[k]) == missing.end()) missing.push_back(codes[k]);
+        if (!InCodePage437(codes[k]) && std::find(missing.begin(), missing.end(), codes[k]) == missing.end())
+            missing.push_back(codes[k]);
     if (!missing.empty()) {
         std::string list;
         for (std::size_t k = 0; k < missing.size(); ++k)
@@ -148,9 +149,12 @@ std::vector<std::string> ChangesToFit(const Assignment& assignment, bool utf8) {
     }
     std::string_view kept = std::string_view(assignment.cp437).substr(0, width);
     std::string_view lost = std::string_view(assignment.cp437).substr(kept.size());
-    if (lost.find_first_not_of(' ') != std::string_view::npos)
-        changes.push_back(name + ": " + (utf8 ? platform::PrintableForTerminal(assignment.utf8) : ForTerminal(assignment.cp437, utf8)) + " was cut to " + std::to_string(width) +
-                          " characters: " + ForTerminal(Unpadded(kept), utf8));
+    if (lost.find_first_not_of(' ') != std::string_view::npos) {
+        // The value as typed where the terminal shows UTF-8; as the field would show it elsewhere.
+        std::string given = utf8 ? platform::PrintableForTerminal(assignment.utf8) : ForTerminal(assignment.cp437, utf8);
+        changes.push_back(name + ": " + given + " was cut to " + std::to_string(width) + " characters: " +
+                          ForTerminal(Unpadded(kept), utf8));
+    }
     return changes;
 }
 

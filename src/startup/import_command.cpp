@@ -1,7 +1,7 @@
 // norvika-door --import FILE|- [--dry-run] [--dir DIR]: appends the boards of another board's list
-// (a NORVIKA.DAT, --list --json output, or CSV with a header line) that this directory lacks, up to its capacity, in one
-// write under the directory's lock; says what it added, what it skipped and why. The list is read
-// whole before the directory is opened, so a slow pipe never holds a call up.
+// (a NORVIKA.DAT, --list --json output, or CSV with a header line) that this directory lacks, up to
+// its capacity, in one write under the directory's lock; says what it added, what it skipped and
+// why. The list is read whole before the directory is opened, so a slow pipe never holds a call up.
 #include <cstdio>
 #include <string>
 
