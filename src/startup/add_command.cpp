@@ -41,6 +41,7 @@ int Add(const DirectoryCommandLine& line) {
     Apply(assignments, entry);
     if (Unpadded(entry.field(Field::bbsName)).empty())
         throw CommandMisused("an entry needs a name, such as name=\"Harbor Lights\"; nothing added");
+    TellChangesToFit(assignments, utf8);
     directory::RefuseReadOnly(directory::kDirectoryFileName);
     directory::DirectoryFile file = directory::OpenDirectory(directory::kDirectoryFileName, CommandLockWait("--add"));
     if (!directory::AppendEntry(file, entry)) throw CommandRefused(Full());
@@ -50,7 +51,6 @@ int Add(const DirectoryCommandLine& line) {
     int free = count >= static_cast<std::uint64_t>(capacity) ? 0 : capacity - static_cast<int>(count);
     std::printf("Added %s: %s, %s.\n", ForTerminal(Unpadded(entry.field(Field::bbsName)), utf8).c_str(),
                 EntriesText(count).c_str(), FreePlacesText(free).c_str());
-    TellCuts(assignments);
     return kCommandDone;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Another board's list as a sysop trades it: a NORVIKA.DAT, or what --list --json writes, from a file
-// or from standard input. Read whole and bounded before anything of the directory is touched.
+// Another board's list as a sysop trades it: a NORVIKA.DAT, what --list --json writes, or CSV with a
+// header line naming the fields, from a file or from standard input. Read whole and bounded before
+// anything of the directory is touched.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,18 +20,26 @@ struct ListedBoard {
 };
 
 struct BoardList {
-    bool json = false;
+    const char* kind = "";  // "JSON", "CSV" or "records of a NORVIKA.DAT"
     std::vector<ListedBoard> boards;
-    std::size_t tornTailBytes = 0;  // of a NORVIKA.DAT whose last record is torn
+    // The names of a JSON list's members, or of a CSV's columns, that are no field (nor one of
+    // the other keys --list --json writes), each once in the order met, the first
+    // kMostStrayNamesKept of them; and how many different ones there were.
+    std::vector<std::string> strayNames;
+    std::size_t strayNameCount = 0;
 };
+constexpr std::size_t kMostStrayNamesKept = 8;
 
 // The bytes of the file, or of standard input for "-"; the messages name it `named`. Anything but a regular file (a FIFO, a
 // folder, a device), a terminal as standard input and a list over kLargestBoardList throw
 // CommandRefused; so does a file that cannot be read, with the system's reason.
 std::string ReadBoardListBytes(const std::string& source, const std::string& named);
 
-// The boards of the bytes: JSON when they start (after blanks) with { or [, else records of 166
-// bytes. JSON that is not valid, or holds no list of entries, throws CommandRefused.
+// The boards of the bytes, a UTF-8 byte-order mark at their start skipped: JSON when they start
+// (after blanks) with { or [; records when they are a whole number of 166-byte records whose fields
+// hold no control bytes; CSV (RFC 4180) when their first line names fields. JSON or CSV that is not
+// valid, JSON that holds no list of entries, and anything else throw CommandRefused, saying what
+// the bytes look like.
 BoardList ReadBoardList(const std::string& bytes);
 
 }  // namespace startup

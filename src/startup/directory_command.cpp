@@ -15,6 +15,7 @@
 #include "core/run_time_error.h"
 #include "directory/capacity.h"
 #include "directory/replacement_file.h"
+#include "startup/closest_name.h"
 
 namespace startup {
 namespace {
@@ -81,7 +82,12 @@ DirectoryCommandLine ReadDirectoryCommandLine(const CommandArguments& arguments,
         } else if (argument.starts_with("--")) {
             bool known = false;
             for (std::string_view flag : flags) known = known || argument == flag;
-            if (!known) throw CommandMisused("unknown option " + argument);
+            if (!known) {
+                std::vector<std::string_view> options(flags);
+                options.insert(options.end(), valued.begin(), valued.end());
+                options.push_back("--dir");
+                throw CommandMisused("unknown option " + argument + DidYouMean(argument, options));
+            }
             line.flags.insert(argument);
         } else if (line.operands.size() < mostOperands) {
             line.operands.push_back(argument);

@@ -8,8 +8,11 @@
 #include <string_view>
 
 #include "core/program_identity.h"
+#include "directory/directory_entry.h"
+#include "startup/closest_name.h"
 #include "startup/console_commands.h"
 #include "startup/directory_commands.h"
+#include "startup/entry_text.h"
 #include "startup/set_up_check.h"
 
 namespace startup {
@@ -95,7 +98,7 @@ const std::vector<HelpLine>& CommandHelp() {
         {"--add [FIELD=VALUE...] [--dir DIR]", "add an entry (asks field by field)"},
         {"--edit N [FIELD=VALUE...] [--dir DIR]", "change entry N (asks field by field)"},
         {"--remove N|N-M... [--yes] [--dir DIR]", "remove entries by number or range: 3 5-9"},
-        {"--import FILE|- [--dry-run] [--dir DIR]", "append another board's entries not here yet"},
+        {"--import FILE|- [--dry-run] [--dir DIR]", "append new boards of a JSON, DAT or CSV list"},
         {"--export [CONFIG] [--html FILE] [--title TEXT] [--dir DIR]", "write both bulletins now, as a call's Q does,"},
         {"", "and the web page --html or HTML= names, titled"},
         {"", "with the board's name (line 1) or TEXT"},
@@ -119,6 +122,11 @@ std::string HelpText() {
     AppendColumns(text, "", "(a name starting with - is given as ./-name)");
     text += "\nCommands (DIR: the folder of NORVIKA.DAT, else the current one):\n";
     for (const HelpLine& line : CommandHelp()) AppendColumns(text, line.use, line.does);
+    text += "\nFields of FIELD=VALUE, named as --list --json names them, and their widths:\n ";
+    for (const NamedField& named : NamedFields())
+        text += " " + std::string(named.name) + " " + std::to_string(directory::LayoutOf(named.field).width) +
+                (named.field == directory::Field::notes ? "\n" : ",");
+    text += "  (baud holds 9600; write a faster line as 14.4, 33.6 or 56k)\n";
     text += "\nEnvironment:\n";
     AppendColumns(text, "NORVIKA_COM1, NORVIKA_COM2", "the devices of COM1 and COM2, or stdio");
     AppendColumns(text, "", "(default /dev/ttyS0 and /dev/ttyS1)");
@@ -171,7 +179,9 @@ int RunDoorCommand(int argc, char** argv) {
         if (name == command.name) found = &command;
     if (found == nullptr) {
         std::string what = name.starts_with("--") ? "unknown command " : "unknown option ";
-        return TellMisuse("", what + argv[1]);
+        std::vector<std::string_view> names;
+        for (const DoorCommand& command : DoorCommands()) names.push_back(command.name);
+        return TellMisuse("", what + argv[1] + DidYouMean(argv[1], names));
     }
     int status = found->run(arguments);
     // What the command says may go to a file or a pipe: a full disk or a closed pipe there is a failure.

@@ -50,6 +50,7 @@ int Edit(const DirectoryCommandLine& line) {
         if (!AskFields(after, utf8)) throw CommandRefused("the input ended; nothing changed");
     }
     Apply(assignments, after);
+    TellChangesToFit(assignments, utf8);
     std::string naming = "entry " + std::to_string(n) + ", " + ForTerminal(Unpadded(after.field(Field::bbsName)), utf8);
     if (after.bytes == before.bytes) {
         std::printf("No change to %s.\n", naming.c_str());
@@ -68,7 +69,6 @@ int Edit(const DirectoryCommandLine& line) {
     for (const NamedField& named : NamedFields())
         if (before.field(named.field) != after.field(named.field)) changed += (changed.empty() ? "" : ", ") + std::string(named.name);
     std::printf("Changed %s: %s.\n", naming.c_str(), changed.c_str());
-    TellCuts(assignments);
     return kCommandDone;
 }
 

@@ -12,6 +12,7 @@ namespace startup {
 struct Assignment {
     directory::Field field;
     std::string cp437;  // the value in code page 437, not yet cut
+    std::string utf8;   // the value as given
 };
 
 // Reads FIELD=VALUE arguments, the field named as --list --json names it, in any case. An unknown
@@ -25,11 +26,18 @@ std::string FieldValueOf(directory::Field field, const std::string& utf8);
 // Sets each assigned field, cut to its width.
 void Apply(const std::vector<Assignment>& assignments, directory::DirectoryEntry& entry);
 
-// Says on standard output which values were cut to their field's width.
-void TellCuts(const std::vector<Assignment>& assignments);
+// What the field keeps of a value that differs from what was given, one line each, shown as the
+// terminal shows text (UTF-8 or ASCII look-alikes): the characters code page 437 lacks ("sysop: Ø
+// is not in code page 437 and was replaced by ?") and the cut to its width ("baud: 19200 was cut to
+// 4 characters: 1920"). None when the field keeps the value as given.
+std::vector<std::string> ChangesToFit(const Assignment& assignment, bool utf8);
+
+// Says on standard output, before anything is written, what each value lost to fit its field.
+void TellChangesToFit(const std::vector<Assignment>& assignments, bool utf8);
 
 // Asks for every field on the terminal (standard error, standard input), today's value the default
-// that an empty answer keeps. False when the input ended before the last field.
+// that an empty answer keeps; what an answer lost to fit its field is said under it. False when
+// the input ended before the last field.
 bool AskFields(directory::DirectoryEntry& entry, bool utf8);
 
 }  // namespace startup

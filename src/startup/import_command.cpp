@@ -1,13 +1,15 @@
 // norvika-door --import FILE|- [--dry-run] [--dir DIR]: appends the boards of another board's list
-// (a NORVIKA.DAT, or --list --json output) that this directory lacks, up to its capacity, in one
-// write under the directory's lock; says what it added, what it skipped and why. The list is read
-// whole before the directory is opened, so a slow pipe never holds a call up.
+// (a NORVIKA.DAT, --list --json output, or CSV with a header line) that this directory lacks, up to
+// its capacity, in one write under the directory's lock; says what it added, what it skipped and
+// why. The list is read whole before the directory is opened, so a slow pipe never holds a call up.
 #include <cstdio>
 #include <string>
 
+#include "platform/terminal/terminal_text.h"
 #include "directory/append_entries.h"
 #include "directory/capacity.h"
 #include "startup/board_list.h"
+#include "startup/closest_name.h"
 #include "startup/directory_command.h"
 #include "startup/directory_commands.h"
 #include "startup/entry_text.h"
@@ -34,6 +36,23 @@ const char* SharedText(directory::SameBy by) {
     return "";
 }
 
+// The names of a list's members or columns that are no field, each with the field it is close to.
+std::string StrayNamesText(const BoardList& list) {
+    constexpr std::size_t kLongestNameShown = 30;
+    std::vector<std::string_view> fields;
+    for (const NamedField& named : NamedFields()) fields.push_back(named.name);
+    std::string text = "no fields, left out of every entry: ";
+    for (std::size_t k = 0; k < list.strayNames.size(); ++k) {
+        const std::string& name = list.strayNames[k];
+        std::string shown = name.size() > kLongestNameShown ? name.substr(0, kLongestNameShown) : name;
+        text += (k ? ", " : "") + platform::PrintableForTerminal(JsonStringOfUtf8(shown)) +
+                (name.size() > kLongestNameShown ? "..." : "") + DidYouMean(name, fields);
+    }
+    if (list.strayNameCount > list.strayNames.size())
+        text += " and " + std::to_string(list.strayNameCount - list.strayNames.size()) + " more";
+    return text;
+}
+
 void Say(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
 int Import(const DirectoryCommandLine& line) {
@@ -58,8 +77,9 @@ int Import(const DirectoryCommandLine& line) {
                                                                  CommandLockWait("--import"));
 
     Say(std::string(dryRun ? "Would import from " : "Imported from ") + named + " (" +
-        (list.json ? "JSON" : "records of a NORVIKA.DAT") + ", " + EntriesText(list.boards.size()) + ") into " +
+        list.kind + ", " + EntriesText(list.boards.size()) + ") into " +
         DirectoryFileWhere() + ", which held " + EntriesText(report.recordsBefore) + ":");
+    if (list.strayNameCount > 0) Say("  " + StrayNamesText(list));
     std::uint64_t noPlace = 0, skipped = 0;
     std::size_t c = 0;
     for (const ListedBoard& board : list.boards) {
@@ -95,8 +115,6 @@ int Import(const DirectoryCommandLine& line) {
         Say("  " + EntriesText(noPlace) + " more not " + (dryRun ? "to be " : "") + "added: the directory is full at its capacity of " +
             std::to_string(directory::DirectoryCapacity()) + " (" + directory::kCapacityVariable + " sets up to " +
             std::to_string(directory::kLargestCapacity) + ")");
-    if (list.tornTailBytes > 0)
-        Say("  the list ends in " + std::to_string(list.tornTailBytes) + " bytes of a torn record, not imported");
     Say(std::string(dryRun ? "Would add " : "Added ") + EntriesText(report.added) + "; skipped " +
         std::to_string(skipped + noPlace) + (dryRun ? ". Nothing was written (--dry-run)." : "."));
     return kCommandDone;

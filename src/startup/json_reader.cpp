@@ -1,5 +1,7 @@
 #include "startup/json_reader.h"
 
+#include <algorithm>
+
 namespace startup {
 namespace {
 
@@ -63,7 +65,7 @@ private:
                 skipBlanks();
                 expect(':', "a colon after the member's name");
                 skipBlanks();
-                value.members.emplace_back(std::move(name), read(depth + 1));
+                value.members.push_back({std::move(name), read(depth + 1)});
                 skipBlanks();
                 if (peek() == ',') { ++at_; continue; }
                 expect('}', "a comma or the object's closing brace");
@@ -238,5 +240,48 @@ const JsonValue* JsonValue::member(std::string_view name) const {
 }
 
 JsonValue ReadJson(std::string_view text) { return Reader(text).document(); }
+
+std::optional<std::string> DecimalTextOf(std::string_view number) {
+    std::string sign;
+    if (number.starts_with('-')) {
+        sign = "-";
+        number.remove_prefix(1);
+    }
+    std::size_t e = number.find_first_of("eE");
+    if (e == std::string_view::npos) {
+        if (sign.size() + number.size() > kLongestDecimalText) return std::nullopt;
+        return sign + std::string(number);  // as written: "2400", "33.6", "2400.0"
+    }
+    std::string_view mantissa = number.substr(0, e), exponentText = number.substr(e + 1);
+    bool negative = exponentText.starts_with('-');
+    if (negative || exponentText.starts_with('+')) exponentText.remove_prefix(1);
+    long long exponent = 0;
+    for (char c : exponentText) {
+        exponent = exponent * 10 + (c - '0');
+        if (exponent > static_cast<long long>(kLongestDecimalText) * 2) return std::nullopt;
+    }
+    if (negative) exponent = -exponent;
+    std::size_t point = mantissa.find('.');
+    std::string digits(mantissa.substr(0, point));
+    if (point != std::string_view::npos) digits += mantissa.substr(point + 1);
+    // Where the decimal point goes among the digits once the exponent has moved it.
+    long long at = static_cast<long long>(point == std::string_view::npos ? mantissa.size() : point) + exponent;
+    std::string whole, fraction;
+    if (at <= 0) {
+        whole = "0";
+        fraction = std::string(static_cast<std::size_t>(-at), '0') + digits;
+    } else if (static_cast<std::size_t>(at) >= digits.size()) {
+        whole = digits + std::string(static_cast<std::size_t>(at) - digits.size(), '0');
+    } else {
+        whole = digits.substr(0, static_cast<std::size_t>(at));
+        fraction = digits.substr(static_cast<std::size_t>(at));
+    }
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    std::string text = sign + whole + (fraction.empty() ? "" : "." + fraction);
+    if (text == "-0") text = "0";
+    if (text.size() > kLongestDecimalText) return std::nullopt;
+    return text;
+}
 
 }  // namespace startup

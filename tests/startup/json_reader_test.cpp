@@ -52,3 +52,21 @@ TEST(JsonReader, RefusesWhatIsNotJsonSayingWhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number given for a text field is taken as the text a sysop would have written.
+TEST(JsonReader, WritesANumberOutInDecimal) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2400", "2400"},   {"33.6", "33.6"},   {"2400.0", "2400.0"}, {"-1", "-1"},       {"2.4e3", "2400"},
+        {"2.4E+3", "2400"}, {"1.5e-2", "0.015"}, {"15e-1", "1.5"},     {"0e5", "0"},       {"-0e0", "0"},
+        {"1e2", "100"},     {"2.40e1", "24"},    {"0.5e1", "5"},       {"123e-3", "0.123"},
+    };
+    for (const auto& [number, text] : cases) EXPECT_EQ(startup::DecimalTextOf(number).value_or("nothing"), text) << number;
+    EXPECT_EQ(startup::DecimalTextOf("1e400"), std::nullopt);
+    EXPECT_EQ(startup::DecimalTextOf("1e-400"), std::nullopt);
+    EXPECT_EQ(startup::DecimalTextOf("1e99999999999999999999"), std::nullopt);
+    EXPECT_EQ(startup::DecimalTextOf(std::string(101, '9')), std::nullopt);
+}
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include "core/run_time_error.h"
 #include "console/prompts.h"
 #include "sysop/hot_key_handlers.h"
+#include "startup/board_list.h"
+#include "startup/directory_command.h"
 #include "startup/port_open_text.h"
 #include "support/door_harness.h"
 #include "support/fuzz_bodies.h"
@@ -69,6 +71,17 @@ void FuzzPortOpenText(std::string_view input) {
         if (settings.dataBits < 5 || settings.dataBits > 8) std::abort();
     } catch (const core::RunTimeError& error) {
         if (error.number != core::kBadPortSettings) std::abort();
+    }
+}
+
+void FuzzBoardList(std::string_view input) {
+    try {
+        startup::BoardList list = startup::ReadBoardList(std::string(input));
+        for (const startup::ListedBoard& board : list.boards)
+            if (board.number == 0 || board.number > list.boards.size()) std::abort();
+        if (list.strayNames.size() > startup::kMostStrayNamesKept || list.strayNames.size() > list.strayNameCount) std::abort();
+    } catch (const startup::CommandRefused&) {
+        // refused whole, with its reason
     }
 }
 

@@ -22,4 +22,7 @@ void FuzzCallerBytes(std::string_view input);
 // messages and every body read as each message would be.
 void FuzzConsoleWire(std::string_view input);
 
+// Another board's list of any bytes, told apart as JSON, records or CSV, or refused.
+void FuzzBoardList(std::string_view input);
+
 }  // namespace testing_support
