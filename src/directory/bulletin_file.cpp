@@ -29,6 +29,13 @@ bool SamePlace(const std::string& one, const std::string& other) {
 
 void CheckBulletinPath(const std::string& path, const std::vector<FileInUse>& filesInUse) {
     CheckedFileName(path);
+    try {
+        FileToWrite walked(path);
+    } catch (const WriteRefused&) {
+        throw;
+    } catch (const core::RunTimeError&) {
+        // A missing folder and the like fail the write itself, in its turn.
+    }
     struct stat bulletin {};
     bool exists = ::stat(path.c_str(), &bulletin) == 0;
     for (const FileInUse& file : filesInUse) {

@@ -17,7 +17,8 @@ struct FileInUse {
     std::string what;  // how the failure names it, such as "the directory file"
 };
 
-// Refuses a bulletin path before anything is written: one that is no file name (64), one that is
+// Refuses a bulletin path before anything is written: one that is no file name (64), one through a
+// symbolic link that may not be followed or onto a block device (70, see FileToWrite), one that is
 // a file in use under any name or link (55), or a bulletin that is read-only (70). A path that does
 // not exist yet is not read-only, and is a file in use only when one of those does not exist yet
 // either and has the same path.
