@@ -18,7 +18,7 @@
 namespace failure {
 namespace {
 
-const char* const kErrorLogPath = "door.ERR";
+const char* const kErrorLogPath = core::kErrorLogName;
 
 // A step of the handler that fails is skipped; the handler carries on.
 template <typename Step>

@@ -267,6 +267,9 @@ TEST(ExportBulletins, FailedExportKeepsEveryFileAsItWas) {
         {"NORVIKA.BBS", "dat.link", 55},
         {"door.cfg", "NORVIKA.SCR", 55},
         {"NORVIKA.BBS", "./DOOR.SYS", 55},
+        // The error log, by any path or case of its name.
+        {"door.ERR", "NORVIKA.SCR", 55},
+        {"NORVIKA.BBS", "adir/../DOOR.err", 55},
         // A bulletin the sysop made read-only, whichever it is: the other is not written either.
         {"read-only.txt", "NORVIKA.SCR", 70},
         {"NORVIKA.BBS", "read-only.txt", 70},
@@ -284,12 +287,15 @@ TEST(ExportBulletins, FailedExportKeepsEveryFileAsItWas) {
         h.directory.write("read-only.txt", "old read-only bulletin");
         fs::permissions(folder / "read-only.txt",
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const std::string earlierFailure = "an earlier failure\r\n";
+        h.directory.write("door.ERR", earlierFailure);
         std::string config = RemoteCallWithBulletins(h, c.plain, c.ansi);
         const auto before = FilesBesidesTheLog(h.directory);
         h.keys("\rq\r");
         EXPECT_EQ(h.run(config), core::CallEnding::RunTimeError) << where;
         EXPECT_NE(h.directory.read("door.ERR").find("ERROR " + std::to_string(c.number) + " "), std::string::npos)
             << where << ": " << h.directory.read("door.ERR");
+        EXPECT_TRUE(h.directory.read("door.ERR").starts_with(earlierFailure)) << where << ": the log was replaced";
         EXPECT_EQ(FilesBesidesTheLog(h.directory), before) << where;
         EXPECT_EQ(h.screenText().find("You are now leaving"), std::string::npos) << where;
     }
