@@ -77,8 +77,10 @@ void AppendNotes(std::string& page, std::string_view notes) {
         return;
     }
     AppendEscaped(page, notes.substr(0, found->at));
-    // The address holds only letters, digits, hyphens, dots and a colon: nothing to escape.
-    page.append("<a href=\"telnet://").append(found->address).append("\">");
+    // The user and the address hold only letters, digits, "-._~" and a colon: nothing to escape.
+    page.append("<a href=\"telnet://");
+    if (found->user) page.append(*found->user).append("@");
+    page.append(found->address).append("\">");
     AppendEscaped(page, notes.substr(found->at, found->length));
     page.append("</a>");
     AppendEscaped(page, notes.substr(found->at + found->length));

@@ -205,13 +205,22 @@ TEST(HtmlPage, TheConfigurationsHtmlLineNamesThePageThatExportWrites) {
 TEST(HtmlPage, ListJsonGivesTheTelnetAddressOfTheNotes) {
     TemporaryDirectory folder;
     folder.write("NORVIKA.DAT", RecordOf({"Harbor", "", "", "", "", "", "Telnet: Harbor.Example.org:2323"}) +
-                                    RecordOf({"Oak", "", "", "", "", "", "no address"}));
+                                    RecordOf({"Oak", "", "", "", "", "", "no address"}) +
+                                    RecordOf({"Pine", "", "", "", "", "", "telnet://user@f.org:2323"}));
     ToolRun run = RunTool({"--list", "--json"}, folder.path());
     ASSERT_EQ(run.status, 0) << Described(run);
     EXPECT_NE(run.output.find("\"notes\": \"Telnet: Harbor.Example.org:2323\", \"telnet\": \"harbor.example.org:2323\", \"shown\": true}"),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("\"notes\": \"no address\", \"shown\": true}"), std::string::npos) << run.output;
+    // A user before the host is no part of the address; the web page's link carries it.
+    EXPECT_NE(run.output.find("\"notes\": \"telnet://user@f.org:2323\", \"telnet\": \"f.org:2323\", \"shown\": true}"),
+              std::string::npos)
+        << run.output;
+    ToolRun page = RunTool({"--export", "--html", "boards.html"}, folder.path());
+    ASSERT_EQ(page.status, 0) << Described(page);
+    std::string html = folder.read("boards.html");
+    EXPECT_NE(html.find("<a href=\"telnet://user@f.org:2323\">telnet://user@f.org:2323</a>"), std::string::npos) << html;
 }
 
 }  // namespace
