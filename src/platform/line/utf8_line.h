@@ -18,8 +18,9 @@ public:
     // ASCII goes as it is, control codes and escape sequences included; bytes 127 to 255 go as
     // their characters in UTF-8.
     void write(std::string_view bytes) override;
-    // ASCII comes as it is. A UTF-8 character that code page 437 has comes as its byte; any other
-    // character, and bytes that are no UTF-8, are dropped. A character cut off by the end of what
+    // ASCII comes as it is. A UTF-8 character that code page 437 has comes as its byte, but for the
+    // house (U+2302), whose byte 127 is the Delete key; it, any other character, and bytes that are
+    // no UTF-8, are dropped. A character cut off by the end of what
     // has come is completed by what comes next.
     int waiting() override;
     std::uint8_t readOne() override;
