@@ -25,6 +25,10 @@ enum FailureNumber : int {
     kPathNotFound = 76,
 };
 
+// The error log, in the door's working directory: the handler appends a line a failure, and no
+// bulletin or page is ever written onto it.
+inline constexpr const char* kErrorLogName = "door.ERR";
+
 // Location codes by stretch of code.
 enum LocationCode : int {
     kLocationUnknown = -1,

@@ -170,8 +170,10 @@ void AppendRow(std::string& page, const DirectoryEntry& e, const PageOptions& op
     OpenCell(page, kTelnet);
     std::string_view notes = Trimmed(e.field(Field::notes));
     if (std::optional<TelnetAddressFound> found = FindTelnetAddress(notes)) {
-        // The address holds only letters, digits, hyphens, dots and a colon: nothing to escape.
-        page.append("<a href=\"telnet://").append(found->address).append("\">").append(found->address).append("</a>");
+        // The user and the address hold only letters, digits, "-._~" and a colon: nothing to escape.
+        page.append("<a href=\"telnet://");
+        if (found->user) page.append(*found->user).append("@");
+        page.append(found->address).append("\">").append(found->address).append("</a>");
     }
     page.append("</td>");
     if (options.seenOf) {

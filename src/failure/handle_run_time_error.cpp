@@ -18,7 +18,7 @@
 namespace failure {
 namespace {
 
-const char* const kErrorLogPath = "door.ERR";
+const char* const kErrorLogPath = core::kErrorLogName;
 // What a caller whose call could not start is told: plain, for any terminal, and the same whatever failed.
 const char* const kCannotStartNotice = "Norvika Door cannot start; the sysop has been told.\r\n";
 

@@ -23,6 +23,7 @@
 #include "directory/bulletin_file.h"
 #include "directory/capacity.h"
 #include "directory/directory_file.h"
+#include "directory/file_to_write.h"
 #include "startup/configuration_file.h"
 #include "startup/directory_command.h"
 #include "startup/door32_drop_file.h"
@@ -105,12 +106,15 @@ private:
 struct Failure {
     int number;
     std::string text;
+    bool linkOrDevice = false;  // a path written through a link that is not followed, or a block device
 };
 
 template <typename Steps>
 std::optional<Failure> Attempt(Steps steps) {
     try {
         steps();
+    } catch (const directory::WriteRefused& error) {
+        return Failure{error.number, error.what(), true};
     } catch (const core::RunTimeError& error) {
         // A failure the door numbered itself names only the file: the system's reason goes after it.
         std::string text = error.what();
@@ -362,8 +366,10 @@ void CheckBulletins(Report& report, const core::Door& door) {
         }
         if (auto failure = Attempt([&] { directory::CheckBulletinPath(bulletin.path, filesInUse); })) {
             report.failed(check, WithNumber(*failure),
-                          failure->number == core::kFileAlreadyOpen
-                              ? "give the bulletin a file of its own, not one the door reads"
+                          failure->number == core::kFileAlreadyOpen ? "give the bulletin a file of its own, not one the door reads"
+                          : failure->linkOrDevice
+                              ? "name a file, not a disk, by a path whose links are the host's user's or root's, "
+                                "in folders no other user may write"
                               : "let the host's user write the bulletin (chmod u+w)");
             continue;
         }

@@ -625,6 +625,27 @@ TEST(DirectoryCommands, ExportNeverWritesThroughALinkAnotherUserCouldHaveLaid) {
          [&](const fs::path& door) { link("list.txt", door / "own/plain.txt", 0); return true; }, "own/plain.txt", 0, "Wrote"},
         {"the sysop's own link to /dev/null", [&](const fs::path& door) { link("/dev/null", door / "own/plain.txt", 0); return true; },
          "own/plain.txt", 0, "Wrote"},
+        // Links in the folders on the way are held to the same rule as the bulletin's own.
+        {"another user's link to a root-only folder, on the way",
+         [&](const fs::path& door) { link((door / "private").string(), door / "shared/site", kNobody); return true; },
+         "shared/site/secret", 1, "shared/site is a symbolic link of another user (uid 65534); it is not followed"},
+        {"root's own link to a folder, in a folder others may write, on the way",
+         [&](const fs::path& door) { link("../private", door / "shared/site", 0); return true; }, "shared/site/secret", 1,
+         "shared/site is a symbolic link in "},
+        {"the sysop's own link on the way to another user's link",
+         [&](const fs::path& door) {
+             link((door / "private").string(), door / "shared/site", kNobody);
+             link((door / "shared").string(), door / "own/next", 0);
+             return true;
+         },
+         "own/next/site/secret", 1, "shared/site is a symbolic link of another user (uid 65534)"},
+        {"the sysop's own link to a folder, in the sysop's own folder, on the way",
+         [&](const fs::path& door) {
+             fs::create_directory(door / "own/real");
+             link("real", door / "own/site", 0);
+             return true;
+         },
+         "own/site/plain.txt", 0, "Wrote"},
         {"a hard link of a root-only file in a folder others may write",
          [&](const fs::path& door) { fs::create_hard_link(door / "private/secret", door / "shared/plain.txt"); return true; },
          "shared/plain.txt", 0, "Wrote"},
@@ -660,7 +681,27 @@ TEST(DirectoryCommands, ExportNeverWritesThroughALinkAnotherUserCouldHaveLaid) {
             EXPECT_EQ(door.read("own/list.ans").substr(0, 4), "\x1b[2J");
         }
     }
-    // The sysop's own link keeps pointing at the bulletin it replaced.
+    // The web page of --export --html, through another user's link to a folder of root's alone.
+    TemporaryDirectory door;
+    door.write("NORVIKA.DAT", Records(1, 3));
+    fs::create_directory(door / "private");
+    chmod((door / "private").c_str(), 0700);
+    door.write("private/page.html", "root's own page");
+    chmod((door / "private/page.html").c_str(), 0600);
+    fs::create_directory(door / "pub");
+    chmod((door / "pub").c_str(), 01777);
+    link((door / "private").string(), door / "pub/site", kNobody);
+    std::map<std::string, std::string> before = Snapshot(door.path());
+    ToolRun page = RunTool({"--export", "--html", "pub/site/page.html"}, door.path());
+    EXPECT_EQ(page.status, 1) << Described(page);
+    EXPECT_TRUE(Holds(page.errors, "pub/site is a symbolic link of another user (uid 65534); it is not followed"))
+        << Described(page);
+    EXPECT_EQ(door.read("private/page.html"), "root's own page");
+    EXPECT_EQ(Snapshot(door.path()), before) << "a file changed";
+}
+
+// The sysop's own link to a bulletin keeps pointing at the bulletin it replaced.
+TEST(DirectoryCommands, ExportKeepsTheSysopsOwnLinkToABulletin) {
     TemporaryDirectory door;
     door.write("NORVIKA.DAT", Records(1, 3));
     door.write("DOOR.SYS", "COM1:\r\n");

@@ -283,6 +283,12 @@ TEST(HtmlPage, IsNeverWrittenOverTheDoorsOwnFilesAndNothingIsWrittenThen) {
         {"node1.cfg", {"node1.cfg"}, "node1.cfg is the configuration file"},
         {"DOOR.SYS", {"node1.cfg"}, "DOOR.SYS is the drop file"},
         {"plain.txt", {"node1.cfg"}, "plain.txt is the plain bulletin"},
+        // The error log, by any path, link or case of its name.
+        {"door.ERR", {}, "door.ERR is the error log door.ERR"},
+        {"DOOR.err", {}, "DOOR.err is the error log door.ERR"},
+        {"web/../Door.Err", {}, "Door.Err is the error log door.ERR"},
+        {"log.hard", {}, "log.hard is the error log door.ERR"},
+        {"log.link", {"node1.cfg"}, "log.link is the error log door.ERR"},
         {"", {}, "\"\" is not a file name"},
     };
     for (const Case& c : cases) {
@@ -293,6 +299,10 @@ TEST(HtmlPage, IsNeverWrittenOverTheDoorsOwnFilesAndNothingIsWrittenThen) {
         folder.write("NORVIKA.SCR", "old");
         folder.write("DOOR.SYS", "COM1:\r\n");
         folder.write("node1.cfg", "Home\r\n\r\n\r\nDOOR.SYS\r\nGAP\r\nplain.txt\r\nansi.txt\r\nNONE\r\n");
+        folder.write("door.ERR", "an earlier failure\r\n");
+        std::filesystem::create_hard_link(folder.path() / "door.ERR", folder.path() / "log.hard");
+        std::filesystem::create_symlink("door.ERR", folder.path() / "log.link");
+        std::filesystem::create_directory(folder.path() / "web");
         std::vector<std::string> arguments{"--export"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         arguments.insert(arguments.end(), {"--html", c.html});
@@ -303,6 +313,7 @@ TEST(HtmlPage, IsNeverWrittenOverTheDoorsOwnFilesAndNothingIsWrittenThen) {
         EXPECT_EQ(folder.files(), before);
         EXPECT_EQ(folder.read("NORVIKA.BBS"), "old");
         EXPECT_EQ(folder.read("NORVIKA.DAT"), NumberedRecords(3));
+        EXPECT_EQ(folder.read("door.ERR"), "an earlier failure\r\n");
     }
 }
 
@@ -353,13 +364,22 @@ TEST(HtmlPage, TheConfigurationsHtmlLineNamesThePageThatExportWrites) {
 TEST(HtmlPage, ListJsonGivesTheTelnetAddressOfTheNotes) {
     TemporaryDirectory folder;
     folder.write("NORVIKA.DAT", RecordOf({"Harbor", "", "", "", "", "", "Telnet: Harbor.Example.org:2323"}) +
-                                    RecordOf({"Oak", "", "", "", "", "", "no address"}));
+                                    RecordOf({"Oak", "", "", "", "", "", "no address"}) +
+                                    RecordOf({"Pine", "", "", "", "", "", "telnet://user@f.org:2323"}));
     ToolRun run = RunTool({"--list", "--json"}, folder.path());
     ASSERT_EQ(run.status, 0) << Described(run);
     EXPECT_NE(run.output.find("\"notes\": \"Telnet: Harbor.Example.org:2323\", \"telnet\": \"harbor.example.org:2323\", \"shown\": true}"),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("\"notes\": \"no address\", \"shown\": true}"), std::string::npos) << run.output;
+    // A user before the host is no part of the address; the web page's link carries it.
+    EXPECT_NE(run.output.find("\"notes\": \"telnet://user@f.org:2323\", \"telnet\": \"f.org:2323\", \"shown\": true}"),
+              std::string::npos)
+        << run.output;
+    ToolRun page = RunTool({"--export", "--html", "boards.html"}, folder.path());
+    ASSERT_EQ(page.status, 0) << Described(page);
+    std::string html = folder.read("boards.html");
+    EXPECT_NE(html.find("<a href=\"telnet://user@f.org:2323\">telnet://user@f.org:2323</a>"), std::string::npos) << html;
 }
 
 }  // namespace

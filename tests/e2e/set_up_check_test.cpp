@@ -136,6 +136,17 @@ const SetUpCase kSetUps[] = {
          fs::permissions(setUp.doorFolder / "BULLETIN.ANS", fs::perms::owner_read);
      },
      1, "FAIL  ANSI bulletin BULLETIN.ANS: BULLETIN.ANS is read-only (a call ends with ERROR 70)"},
+    {"ABulletinThroughALinkInAFolderOthersMayWrite",
+     [](NodeSetUp& setUp) {
+         fs::create_directory(setUp.doorFolder / "news");
+         fs::create_directory(setUp.doorFolder / "pub");
+         fs::permissions(setUp.doorFolder / "pub", fs::perms::all | fs::perms::sticky_bit);
+         fs::create_directory_symlink("../news", setUp.doorFolder / "pub/site");
+         setUp.configuration = WithLine(setUp.configuration, 6, "pub/site/BULLETIN.TXT");
+     },
+     1,
+     "FAIL  plain bulletin pub/site/BULLETIN.TXT: pub/site is a symbolic link in pub, a folder other users may "
+     "write; it is not followed (a call ends with ERROR 70)\n      fix: name a file, not a disk, by a path whose links"},
     {"ABulletinOverTheDirectoryFile", ConfigurationLine(6, "NORVIKA.DAT"), 1,
      "FAIL  plain bulletin NORVIKA.DAT: NORVIKA.DAT is the directory file NORVIKA.DAT (a call ends with ERROR 55)"},
     {"ABulletinOverTheDropFile", ConfigurationLine(7, "{host}/DOOR.SYS"), 1,

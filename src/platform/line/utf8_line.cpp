@@ -6,6 +6,11 @@
 #include "platform/system/cp437.h"
 
 namespace platform {
+namespace {
+
+constexpr std::uint8_t kDelete = 127;
+
+}  // namespace
 
 void Utf8Line::write(std::string_view bytes) {
     if (way_ == Utf8Way::TypedOnly) {
@@ -33,7 +38,10 @@ void Utf8Line::decode(std::uint8_t byte) {
             if (--continuations_ > 0) return;
             bool valid = code_ >= least_ && code_ <= 0x10FFFF && !(code_ >= 0xD800 && code_ <= 0xDFFF);
             if (!valid) return refuse(pending_);
-            if (std::optional<std::uint8_t> known = Cp437FromUnicode(code_)) received_ += static_cast<char>(*known);
+            // Code page 437's 127, the house, is the Delete key on the line: a typed character never
+            // erases, so it is dropped as one the code page lacks.
+            std::optional<std::uint8_t> known = Cp437FromUnicode(code_);
+            if (known && *known != kDelete) received_ += static_cast<char>(*known);
             return;
         }
         // Cut short: what was put together is no character, and the byte starts afresh.

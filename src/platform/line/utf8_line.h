@@ -24,10 +24,11 @@ public:
     // Both ways: ASCII goes as it is, control codes and escape sequences included; bytes 127 to
     // 255 go as their characters in UTF-8. Typed only: every byte goes as it is.
     void write(std::string_view bytes) override;
-    // ASCII comes as it is. A UTF-8 character that code page 437 has comes as its byte; any other
-    // character is dropped. Bytes that are no UTF-8 are dropped both ways; typed only, each comes
-    // as itself, the code page 437 character a terminal without UTF-8 typed. A character cut off
-    // by the end of what has come is completed by what comes next.
+    // ASCII comes as it is. A UTF-8 character that code page 437 has comes as its byte, but for the
+    // house (U+2302), whose byte 127 is the Delete key; it and any other character are dropped.
+    // Bytes that are no UTF-8 are dropped both ways; typed only, each comes as itself, the code
+    // page 437 character a terminal without UTF-8 typed. A character cut off by the end of what has
+    // come is completed by what comes next.
     int waiting() override;
     std::uint8_t readOne() override;
 

@@ -67,8 +67,9 @@ TEST(Utf8Line, AsciiAndControlCodesGoAsTheyAreAndCodePage437AsItsCharacters) {
     EXPECT_EQ(Utf8Of(0xff), "\xc2\xa0");
 }
 
+// All but the house, 127, which is the Delete key as a byte (see below).
 TEST(Utf8Line, EveryCodePage437CharacterComesBackAsItsByte) {
-    for (int b = 127; b < 256; ++b) {
+    for (int b = 128; b < 256; ++b) {
         Wire wire;
         platform::Utf8Line line(std::make_unique<WireLine>(wire));
         wire.pieces.push_back(Utf8Of(static_cast<std::uint8_t>(b)));
@@ -85,6 +86,7 @@ TEST(Utf8Line, WhatCodePage437DoesNotHaveAndWhatIsNoUtf8IsDropped) {
     const std::vector<Case> cases = {
         {"ASCII", {"Hello\r"}, "Hello\r"},
         {"DEL stays DEL", {"\x7f"}, "\x7f"},
+        {"a house, code page 437's 127, is no Delete", {"I\xe2\x8c\x82J"}, "IJ"},
         {"a euro sign", {"a\xe2\x82\xac" "b"}, "ab"},
         {"an emoji", {"a\xf0\x9f\x98\x80" "b"}, "ab"},
         {"a character cut short", {"\xc3(x"}, "(x"},
