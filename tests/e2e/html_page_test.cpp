@@ -379,7 +379,7 @@ TEST(HtmlPage, ListJsonGivesTheTelnetAddressOfTheNotes) {
     ToolRun page = RunTool({"--export", "--html", "boards.html"}, folder.path());
     ASSERT_EQ(page.status, 0) << Described(page);
     std::string html = folder.read("boards.html");
-    EXPECT_NE(html.find("<a href=\"telnet://user@f.org:2323\">telnet://user@f.org:2323</a>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<a href=\"telnet://user@f.org:2323\">f.org:2323</a>"), std::string::npos) << html;
 }
 
 }  // namespace
