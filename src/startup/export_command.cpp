@@ -3,7 +3,6 @@
 // (or with LOCAL) to the names a LOCAL call writes; and the web page that --html or the
 // configuration's HTML= line names.
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -68,9 +67,7 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
         try {
             if (page.failure) std::rethrow_exception(page.failure);
         } catch (const core::RunTimeError& failure) {
-            throw CommandRefused(std::string(failure.what()) +
-                                 (failure.systemError ? std::string(": ") + std::strerror(failure.systemError) : "") +
-                                 "; the bulletins are written, the web page is not");
+            throw CommandRefused(Described(failure) + "; the bulletins are written, the web page is not");
         } catch (const platform::SystemError& failure) {
             throw CommandRefused(std::string(failure.what()) + "; the bulletins are written, the web page is not");
         }
