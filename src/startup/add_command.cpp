@@ -39,8 +39,7 @@ int Add(const DirectoryCommandLine& line) {
         if (!AskFields(entry, utf8)) throw CommandRefused("the input ended; nothing added");
     }
     Apply(assignments, entry);
-    if (Unpadded(entry.field(Field::bbsName)).empty())
-        throw CommandMisused("an entry needs a name, such as name=\"Harbor Lights\"; nothing added");
+    RequireName(entry, "nothing added");
     directory::RefuseReadOnly(directory::kDirectoryFileName);
     directory::DirectoryFile file = directory::OpenDirectory(directory::kDirectoryFileName, CommandLockWait("--add"));
     if (!directory::AppendEntry(file, entry)) throw CommandRefused(Full());

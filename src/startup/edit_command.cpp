@@ -50,6 +50,7 @@ int Edit(const DirectoryCommandLine& line) {
         if (!AskFields(after, utf8)) throw CommandRefused("the input ended; nothing changed");
     }
     Apply(assignments, after);
+    RequireName(after, "nothing changed");
     std::string naming = "entry " + std::to_string(n) + ", " + ForTerminal(Unpadded(after.field(Field::bbsName)), utf8);
     if (after.bytes == before.bytes) {
         std::printf("No change to %s.\n", naming.c_str());

@@ -78,6 +78,11 @@ void Apply(const std::vector<Assignment>& assignments, directory::DirectoryEntry
     for (const Assignment& assignment : assignments) directory::SetField(entry, assignment.field, assignment.cp437);
 }
 
+void RequireName(const directory::DirectoryEntry& entry, std::string_view untouched) {
+    if (Unpadded(entry.field(directory::Field::bbsName)).empty())
+        throw CommandMisused("an entry needs a name, such as name=\"Harbor Lights\"; " + std::string(untouched));
+}
+
 void TellCuts(const std::vector<Assignment>& assignments) {
     for (const Assignment& assignment : assignments) {
         std::size_t width = directory::LayoutOf(assignment.field).width;

@@ -3,6 +3,7 @@
 // "notes=telnet to harbor.example.org") or answers them on a terminal: UTF-8 turned into code page
 // 437, cut to the field's width as a caller's add cuts it.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "directory/directory_entry.h"
@@ -24,6 +25,10 @@ std::string FieldValueOf(directory::Field field, const std::string& utf8);
 
 // Sets each assigned field, cut to its width.
 void Apply(const std::vector<Assignment>& assignments, directory::DirectoryEntry& entry);
+
+// An entry without a name (empty or blanks) is refused as a misuse, as a caller's add refuses it:
+// "an entry needs a name, such as name="Harbor Lights"; nothing changed" (`untouched` last).
+void RequireName(const directory::DirectoryEntry& entry, std::string_view untouched);
 
 // Says on standard output which values were cut to their field's width.
 void TellCuts(const std::vector<Assignment>& assignments);
