@@ -321,6 +321,9 @@ TEST(DirectoryCommands, ListFitsTheTerminalsWidthAndIsWholeToAPipe) {
     ASSERT_EQ(terminal.waitForExit(), 0) << terminal.screenText();
     std::string output = terminal.output();
     EXPECT_TRUE(Holds(output, "\u2026")) << output;
+    // The name, which the list is read by, gives way last: the sysop's column is cut first.
+    EXPECT_TRUE(Holds(output, "1  " + name + "  ")) << output;
+    EXPECT_FALSE(Holds(output, sysop)) << output;
     std::size_t start = 0;
     while (start < output.size()) {
         std::size_t end = output.find('\n', start);
