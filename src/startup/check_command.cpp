@@ -1,15 +1,18 @@
-// norvika-door --check [--repair] [--dir DIR]: reads NORVIKA.DAT as the door reads it and says what
+// norvika-door --check [--repair [--keep N] [--yes]] [--dir DIR]: reads NORVIKA.DAT as the door reads it and says what
 // it finds; status 0 when it is sound, 1 when not, 2 when it could not be checked (not a regular
 // file, unreadable). --repair first cuts a torn last record, keeping every whole one; with --keep N
-// it cuts every record after the Nth as well, in one step.
+// it cuts every record after the Nth as well, in one step. What goes is asked about on a terminal,
+// and refused without one unless --yes.
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/run_time_error.h"
 #include "directory/capacity.h"
 #include "directory/check_directory.h"
+#include "directory/replacement_file.h"
 #include "startup/directory_command.h"
 #include "startup/directory_commands.h"
 #include "startup/entry_text.h"
@@ -80,20 +83,46 @@ std::optional<std::uint64_t> RecordsToKeep(const DirectoryCommandLine& line) {
     return keep;
 }
 
+// What --repair (with --keep N) would cut of the file as it is: the records after the Nth, named,
+// and a torn tail. Empty when nothing goes.
+std::string WhatGoes(const DirectoryContents& contents, std::optional<std::uint64_t> keep) {
+    std::string what;
+    if (keep && contents.wholeRecords > *keep) {
+        std::uint64_t cut = contents.wholeRecords - *keep;
+        std::vector<std::string> names;
+        bool utf8 = LocaleIsUtf8();
+        for (std::uint64_t k = *keep; k < contents.entries.size() && names.size() < 4; ++k)
+            names.push_back(ForTerminal(Unpadded(contents.entries[k].field(directory::Field::bbsName)), utf8));
+        what = std::to_string(cut) + (cut == 1 ? " record" : " records") + " after record " + std::to_string(*keep) +
+               " (" + FoldedNames(names, cut) + ")";
+    }
+    if (contents.tornTailBytes > 0)
+        what += (what.empty() ? "" : " and ") + std::string("a torn last record of ") +
+                std::to_string(contents.tornTailBytes) + " bytes";
+    return what;
+}
+
 int Check(const DirectoryCommandLine& line) {
     const std::string path = directory::kDirectoryFileName;
     std::optional<std::uint64_t> keep = RecordsToKeep(line);
-    if (keep) {
-        DirectoryContents before = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
-        if (before.wholeRecords > *keep) {
-            Tell("Cutting " + std::to_string(before.wholeRecords - *keep) + " records after record " + std::to_string(*keep) +
-                 ".");
-            std::fflush(stdout);
-        }
-    }
+    if (line.flags.count("--yes") && !line.flags.count("--repair"))
+        throw CommandMisused("--yes goes with --repair: --check --repair --yes");
     if (line.flags.count("--repair")) {
+        // Asked before the lock is taken, so no call waits on the answer.
+        DirectoryContents before = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
+        std::string what = WhatGoes(before, keep);
         std::size_t cut = 0;
         try {
+            if (!what.empty()) {
+                // A file that cannot be cut is said so before the sysop is asked.
+                directory::RefuseReadOnly(path);
+                ConfirmTakingOut(line, {"Cut " + what, "cuts", what, "nothing cut"});
+                if (keep && before.wholeRecords > *keep) {
+                    Tell("Cutting " + std::to_string(before.wholeRecords - *keep) + " records after record " +
+                         std::to_string(*keep) + ".");
+                    std::fflush(stdout);
+                }
+            }
             if (keep) {
                 std::uint64_t records = directory::CutRecordsAfter(path, *keep, CommandLockWait("--check"));
                 if (records > 0)
@@ -126,7 +155,7 @@ int Check(const DirectoryCommandLine& line) {
 }  // namespace
 
 int CheckDirectoryFile(const CommandArguments& arguments) {
-    return RunDirectoryCommand({"--check", {"--repair"}, 0, "could not check", Check, kCommandUncheckable, {"--keep"}}, arguments);
+    return RunDirectoryCommand({"--check", {"--repair", "--yes"}, 0, "could not check", Check, kCommandUncheckable, {"--keep"}}, arguments);
 }
 
 }  // namespace startup
