@@ -51,10 +51,11 @@ void TellFindings(const DirectoryContents& contents, const directory::DirectoryC
         Tell("  A torn last record: " + std::to_string(contents.tornTailBytes) + " bytes after record " +
              std::to_string(contents.wholeRecords) +
              ". Calls skip it and the next add writes over it; --check --repair cuts it.");
-    if (check.overCapacity)
+    if (check.overCapacity) {
         Tell("  More than the " + std::to_string(capacity) + " records a call uses: calls never show, search or export " +
-             "entries " + std::to_string(capacity + 1) + " to " + std::to_string(contents.wholeRecords) +
-             " (norvika-door --remove N takes one out).");
+             "entries " + std::to_string(capacity + 1) + " to " + std::to_string(contents.wholeRecords) + ".");
+        Tell("  " + OverCapacityLine(contents.wholeRecords));
+    }
     std::size_t told = 0;
     for (const auto& found : check.controlBytes) {
         if (told++ == kMostFieldsTold) break;

@@ -200,4 +200,16 @@ std::string FoldedNames(const std::vector<std::string>& names, std::uint64_t cou
     return text;
 }
 
+std::string RaiseCapacityText(std::uint64_t records) {
+    std::string capacity = std::to_string(std::min<std::uint64_t>(records, directory::kLargestCapacity));
+    return std::string(directory::kCapacityVariable) + "=" + capacity + ", or CAPACITY=" + capacity +
+           " in the configuration file";
+}
+
+std::string OverCapacityLine(std::uint64_t records) {
+    std::string capacity = std::to_string(directory::DirectoryCapacity());
+    return std::to_string(records) + " records are more than the capacity of " + capacity + ": raise it (" +
+           RaiseCapacityText(records) + ") or cut the rest (norvika-door --check --repair --keep " + capacity + ").";
+}
+
 }  // namespace startup

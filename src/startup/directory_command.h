@@ -93,4 +93,13 @@ void ConfirmTakingOut(const DirectoryCommandLine& line, const TakingOut& takingO
 // 145 more" when `count` (how many there are, named or not) is more than are named.
 std::string FoldedNames(const std::vector<std::string>& names, std::uint64_t count);
 
+// The one line every command gives when the directory holds more records than its capacity: the
+// two ways out, a larger capacity or a cut. "150 records are more than the capacity of 9: raise it
+// (NORVIKA_CAPACITY=150, or CAPACITY=150 in the configuration file) or cut the rest
+// (norvika-door --check --repair --keep 9)."
+std::string OverCapacityLine(std::uint64_t records);
+// How the sysop sets a capacity for `records`: "NORVIKA_CAPACITY=150, or CAPACITY=150 in the
+// configuration file" (at most the largest capacity).
+std::string RaiseCapacityText(std::uint64_t records);
+
 }  // namespace startup

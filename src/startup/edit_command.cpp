@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/rewrite_entry.h"
 #include "startup/directory_command.h"
@@ -70,6 +71,8 @@ int Edit(const DirectoryCommandLine& line) {
         if (before.field(named.field) != after.field(named.field)) changed += (changed.empty() ? "" : ", ") + std::string(named.name);
     std::printf("Changed %s: %s.\n", naming.c_str(), changed.c_str());
     TellCuts(assignments);
+    if (contents.wholeRecords > static_cast<std::uint64_t>(directory::DirectoryCapacity()))
+        std::printf("%s\n", OverCapacityLine(contents.wholeRecords).c_str());
     return kCommandDone;
 }
 

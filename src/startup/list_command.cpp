@@ -244,9 +244,10 @@ void PrintList(const DirectoryContents& contents) {
     }
     std::string summary = where + ": " + EntriesText(contents.wholeRecords) + ", " +
                           FreePlacesText(contents.freePlaces()) + ".";
-    if (contents.wholeRecords > static_cast<std::uint64_t>(directory::DirectoryCapacity()))
-        summary += " Calls show only entries 1 to " + std::to_string(directory::DirectoryCapacity()) + ".";
+    const bool overCapacity = contents.wholeRecords > static_cast<std::uint64_t>(directory::DirectoryCapacity());
+    if (overCapacity) summary += " Calls show only entries 1 to " + std::to_string(directory::DirectoryCapacity()) + ".";
     Print(summary);
+    if (overCapacity) Print(OverCapacityLine(contents.wholeRecords));
     if (!contents.entries.empty()) PrintTable(contents, LocaleIsUtf8());
     if (contents.wholeRecords > contents.entries.size())
         Print("... and " + std::to_string(contents.wholeRecords - contents.entries.size()) + " more records, not listed.");

@@ -84,6 +84,11 @@ std::vector<std::string> NamesOf(const std::vector<directory::EntryRange>& range
     return names;
 }
 
+void TellOverCapacity(std::uint64_t records) {
+    if (records > static_cast<std::uint64_t>(directory::DirectoryCapacity()))
+        std::printf("%s\n", OverCapacityLine(records).c_str());
+}
+
 // "entry 2, Harbor Lights (212-555-0147)"
 std::string Naming(std::uint64_t n, const DirectoryEntry& entry, bool utf8) {
     std::string text = "entry " + std::to_string(n) + ", " + ForTerminal(Unpadded(entry.field(Field::bbsName)), utf8);
@@ -115,6 +120,7 @@ int RemoveSeveral(const DirectoryCommandLine& line, const std::vector<directory:
     std::uint64_t left = removals.wholeRecords - removals.removed;
     std::printf("Removed %s: %s left, %s.\n", naming.c_str(), EntriesText(left).c_str(),
                 FreePlacesText(FreePlacesFor(left)).c_str());
+    TellOverCapacity(left);
     if (removals.tornTailBytes > 0)
         std::printf("%s still ends in %zu bytes of a torn record: norvika-door --check --repair cuts them.\n",
                     directory::kDirectoryFileName, removals.tornTailBytes);
@@ -147,6 +153,7 @@ int Remove(const DirectoryCommandLine& line) {
     std::uint64_t left = removal.wholeRecords - 1;
     std::printf("Removed %s: %s left, %s.\n", Naming(n, removal.removed, utf8).c_str(), EntriesText(left).c_str(),
                 FreePlacesText(FreePlacesFor(left)).c_str());
+    TellOverCapacity(left);
     if (removal.tornTailBytes > 0)
         std::printf("%s still ends in %zu bytes of a torn record: norvika-door --check --repair cuts them.\n",
                     directory::kDirectoryFileName, removal.tornTailBytes);

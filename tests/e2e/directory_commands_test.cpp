@@ -66,6 +66,13 @@ const Fixture kReadOnly{"a read-only file", Records(1, 3), true};
 
 void PrintTo(const Fixture& fixture, std::ostream* out) { *out << fixture.name; }
 
+// The one line every command gives when the directory holds more records than a call uses.
+std::string WaysOut(int records) {
+    std::string n = std::to_string(records);
+    return n + " records are more than the capacity of 9: raise it (NORVIKA_CAPACITY=" + n + ", or CAPACITY=" + n +
+           " in the configuration file) or cut the rest (norvika-door --check --repair --keep 9).\n";
+}
+const std::string kTwelveWaysOut = WaysOut(12);
 
 // A door's folder holding the fixture.
 class DoorFolder {
@@ -136,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kThree, {"--list"}, 0, ": 3 entries, 6 of 9 places free.", {}},
         CommandCase{kFull, {"--list"}, 0, ": 9 entries, no place free.", {}},
         CommandCase{kTorn, {"--list"}, 0, "ends in 100 bytes of a torn record", {}},
-        CommandCase{kTwelve, {"--list"}, 0, "12 entries, no place free. Calls show only entries 1 to 9.", {}},
+        CommandCase{kTwelve, {"--list"}, 0, "12 entries, no place free. Calls show only entries 1 to 9.\n" + kTwelveWaysOut, {}},
         CommandCase{kReadOnly, {"--list"}, 0, ": 3 entries, 6 of 9 places free.", {}},
         CommandCase{kNoFile, {"--list", "--json"}, 0, "\"exists\": false,\n  \"capacity\": 9,\n  \"count\": 0,\n  \"free\": 9", {}},
         CommandCase{kEmpty, {"--list", "--json"}, 0, "\"count\": 0,\n  \"free\": 9,\n  \"tornTailBytes\": 0,\n  \"entries\": []", {}},
@@ -157,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kFull, {"--remove", "1", "--yes"}, 0, "8 entries left, 1 of 9 places free.", Records(2, 9)},
         CommandCase{kFull, {"--remove", "9", "--yes"}, 0, "8 entries left", Records(1, 8)},
         CommandCase{kTorn, {"--remove", "3", "--yes"}, 0, "still ends in 100 bytes of a torn record", Records(1, 2) + kTornTail},
-        CommandCase{kTwelve, {"--remove", "10", "--yes"}, 0, "11 entries left, no place free.", Records(1, 12, 10)},
+        CommandCase{kTwelve, {"--remove", "10", "--yes"}, 0, "11 entries left, no place free.\n" + WaysOut(11), Records(1, 12, 10)},
         CommandCase{kReadOnly, {"--remove", "1", "--yes"}, 1, "NORVIKA.DAT is read-only; nothing removed", {}},
         CommandCase{kTwelve, {"--remove", "2", "4-6", "--yes"}, 0,
                     "Removed 4 entries (2, 4-6: Board 2, Board 4, Board 5 and Board 6): 8 entries left, 1 of 9 places free.",
@@ -183,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kThree, {"--check"}, 0, "3 whole records: calls show entries 1 to 3; 6 of 9 places free.\nNORVIKA.DAT is sound.", {}},
         CommandCase{kFull, {"--check"}, 0, "NORVIKA.DAT is sound.", {}},
         CommandCase{kTorn, {"--check"}, 1, "A torn last record: 100 bytes after record 3.", {}},
-        CommandCase{kTwelve, {"--check"}, 1, "calls never show, search or export entries 10 to 12", {}},
+        CommandCase{kTwelve, {"--check"}, 1, "calls never show, search or export entries 10 to 12.\n  " + kTwelveWaysOut, {}},
         CommandCase{kReadOnly, {"--check"}, 0, "Read-only: --remove and --repair leave it as it is; calls list and search it, and an add is error 70.", {}},
         CommandCase{Fixture{"a sysop typed with ESC", Records(1, 1) + Record(2, "Ma\x1b[2Jra")}, {"--check"}, 1,
                     "Entry 2, sysop: control byte 0x1B in column 3", {}},
@@ -522,6 +529,37 @@ TEST(DirectoryCommands, WhatTakesEntriesOutAsksOnATerminalAndOnlyAYesGoesOn) {
         if (!c.says.empty()) {
             EXPECT_TRUE(Holds(terminal.output(), c.says)) << terminal.output();
         }
+    }
+}
+
+// Every command that meets more records than the capacity gives the same two ways out, in one
+// line: a larger capacity, or a cut.
+TEST(DirectoryCommands, EveryCommandOverTheCapacityGivesTheSameTwoWaysOut) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        int records;  // as the command leaves them
+    };
+    const Case cases[] = {
+        {{"--list"}, 0, 12},
+        {{"--check"}, 1, 12},
+        {{"--check", "--repair"}, 1, 12},
+        {{"--export"}, 0, 12},
+        {{"--edit", "10", "hours=9-5"}, 0, 12},
+        {{"--add", "name=Harbor Lights"}, 1, 12},
+        {{"--remove", "12", "--yes"}, 0, 11},
+        {{"--import", "list.json"}, 0, 12},
+        {{"--import", "list.json", "--dry-run"}, 0, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+        DoorFolder folder(kTwelve);
+        folder.folder().write("list.json", R"({"entries": [{"name": "Harbor Lights", "phone": "212-555-0147"}]})");
+        ToolRun run = RunTool(c.arguments, folder.path());
+        EXPECT_EQ(run.status, c.status) << Described(run);
+        EXPECT_TRUE(Holds(run.output + run.errors, WaysOut(c.records).substr(0, WaysOut(c.records).size() - 1)))
+            << Described(run);
+        EXPECT_FALSE(Holds(run.output + run.errors, "--remove N")) << Described(run);
     }
 }
 
