@@ -112,31 +112,30 @@ int Check(const DirectoryCommandLine& line) {
         // Asked before the lock is taken, so no call waits on the answer.
         DirectoryContents before = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
         std::string what = WhatGoes(before, keep);
-        std::size_t cut = 0;
-        try {
-            if (!what.empty()) {
-                // A file that cannot be cut is said so before the sysop is asked.
-                directory::RefuseReadOnly(path);
-                ConfirmTakingOut(line, {"Cut " + what, "cuts", what, "nothing cut"});
-                if (keep && before.wholeRecords > *keep) {
-                    Tell("Cutting " + std::to_string(before.wholeRecords - *keep) + " records after record " +
-                         std::to_string(*keep) + ".");
-                    std::fflush(stdout);
-                }
+        if (!what.empty()) try {
+            // A file that cannot be cut is said so before the sysop is asked.
+            directory::RefuseReadOnly(path);
+            ConfirmTakingOut(line, {"Cut " + what, "cuts", what, "nothing cut"});
+            if (keep && before.wholeRecords > *keep) {
+                Tell("Cutting " + std::to_string(before.wholeRecords - *keep) + " records after record " +
+                     std::to_string(*keep) + ".");
+                std::fflush(stdout);
             }
-            if (keep) {
-                std::uint64_t records = directory::CutRecordsAfter(path, *keep, CommandLockWait("--check"));
-                if (records > 0)
-                    Tell("Cut " + std::to_string(records) + (records == 1 ? " record" : " records") + " after record " +
-                         std::to_string(*keep) + "; records 1 to " + std::to_string(*keep) + " are kept.");
-            }
-            cut = directory::CutTornTail(path, CommandLockWait("--check"));
+            // What was asked about is what goes: a file that changed meanwhile is left as it is.
+            directory::Repair repair = directory::RepairDirectory(path, keep, before.length, CommandLockWait("--check"));
+            if (repair.changed)
+                throw CommandRefused(std::string(path) + " changed after it was read (a call's add, another sysop?); nothing cut");
+            if (repair.recordsCut > 0)
+                Tell("Cut " + std::to_string(repair.recordsCut) + (repair.recordsCut == 1 ? " record" : " records") +
+                     " after record " + std::to_string(*keep) + "; records 1 to " + std::to_string(*keep) + " are kept.");
+            if (repair.tornBytesCut > 0)
+                Tell("Cut a torn last record of " + std::to_string(repair.tornBytesCut) + " bytes" +
+                     (repair.recordsCut == 0 ? "; every whole record is kept." : "."));
         } catch (const core::RunTimeError& failure) {
             // Not mended is not sound; whether it could be checked at all is told below.
             if (failure.number == core::kPermissionDenied) throw CommandRefused(Described(failure) + "; nothing cut");
             throw;
         }
-        if (cut > 0) Tell("Cut a torn last record of " + std::to_string(cut) + " bytes; every whole record is kept.");
     }
     DirectoryContents contents = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
     if (!contents.exists) {

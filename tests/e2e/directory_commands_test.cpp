@@ -499,6 +499,7 @@ TEST(DirectoryCommands, WhatTakesEntriesOutAsksOnATerminalAndOnlyAYesGoesOn) {
         int status;
         std::optional<std::string> leaves;  // nothing: as it was
         std::string says = "";
+        std::string addedMeanwhile = "";  // a record a call adds while the question waits
     };
     const std::string removeTwo = "Remove entry 2, Board 2 (312-555-0100)? [y/N]";
     const std::string removeSeveral = "Remove 3 entries (2, 4-5: Board 2, Board 4 and Board 5)? [y/N]";
@@ -516,6 +517,9 @@ TEST(DirectoryCommands, WhatTakesEntriesOutAsksOnATerminalAndOnlyAYesGoesOn) {
         {kTwelve, {"--check", "--repair", "--keep", "2"}, cutTen, "\r", 1, {}, "nothing cut"},
         {kTorn, {"--check", "--repair"}, "Cut a torn last record of 100 bytes? [y/N]", "y\r", 0, Records(1, 3)},
         {kTorn, {"--check", "--repair"}, "Cut a torn last record of 100 bytes? [y/N]", "n\r", 1, {}, "nothing cut"},
+        // A yes is to what was shown: a board added while the question waited is not cut with the rest.
+        {kTwelve, {"--check", "--repair", "--keep", "2"}, cutTen, "y\r", 1, Records(1, 13),
+         "NORVIKA.DAT changed after it was read (a call's add, another sysop?); nothing cut", Record(13)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back() + " answered " + c.answer);
@@ -523,6 +527,8 @@ TEST(DirectoryCommands, WhatTakesEntriesOutAsksOnATerminalAndOnlyAYesGoesOn) {
         terminal.directory().write("NORVIKA.DAT", *c.fixture.bytes);
         terminal.start(c.arguments);
         ASSERT_TRUE(terminal.waitForText(c.question)) << terminal.screenText();
+        if (!c.addedMeanwhile.empty())
+            terminal.directory().write("NORVIKA.DAT", *c.fixture.bytes + c.addedMeanwhile);
         terminal.send(c.answer);
         EXPECT_EQ(terminal.waitForExit(), c.status) << terminal.screenText();
         EXPECT_EQ(terminal.directory().read("NORVIKA.DAT"), c.leaves ? *c.leaves : *c.fixture.bytes);
