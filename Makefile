@@ -77,17 +77,12 @@ deb: deb-deps
 	@echo "== $$(cat $(DEB_BUILD)/package-name), checked by lintian"
 	@lintian --fail-on error "$$(cat $(DEB_BUILD)/package-name)"
 
+# Every suite, then the same under the sanitizers, then the package: one line a stage, ctest's
+# closing lines, and a last line for the whole run; each stage's output is in a log in its build
+# folder (check-build.log, check-tests.log, check-package.log), printed when the stage fails.
 check: test-deps deb-deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEVELOPER_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@echo "== the same suites under AddressSanitizer and UndefinedBehaviorSanitizer"
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNORVIKA_SANITIZE=ON $(DEVELOPER_FLAGS) >/dev/null
-	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
-	@echo "== the Debian package, unpacked, and the door in it"
-	@$(MAKE) deb
-	@packaging/check-deb.sh "$$(cat $(DEB_BUILD)/package-name)" $(BUILD)/door_e2e_tests
+	@BUILD="$(BUILD)" SANITIZE_BUILD="$(SANITIZE_BUILD)" DEB_BUILD="$(DEB_BUILD)" JOBS="$(JOBS)" \
+	  DEVELOPER_FLAGS="$(DEVELOPER_FLAGS)" MAKE="$(MAKE)" tests/make-check.sh
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
