@@ -6,7 +6,7 @@ MAKEFLAGS += --no-print-directory
 # What each part needs, by what provides it: a command on the PATH (cmd:NAME:PACKAGE) or a
 # pkg-config module (pc:NAME:PACKAGE) or a module of the system's Python (py:NAME:PACKAGE), with
 # the Debian package that brings it. The tests' packages of the npm registry are in
-# tests/npm/package.json, installed into each build folder (see install_npm_needs).
+# tests/npm/package.json, installed into each build folder by tests/make-check.sh.
 BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
 # Chromium loads the web page as a visitor's browser does; CHROMIUM=PROGRAM names another than the
 # PATH's chromium.
@@ -50,15 +50,6 @@ endef
 
 # The tests' npm packages (tests/npm: the HJSON parser the guide's ENiGMA snippets are read with),
 # installed into BUILD/npm as the lock file gives them, again only when the lock file changed.
-define install_npm_needs
-	@if ! cmp -s tests/npm/package-lock.json $(1)/npm/package-lock.json || [ ! -d $(1)/npm/node_modules ]; then \
-	  echo "Installing the tests' npm packages into $(1)/npm"; \
-	  mkdir -p $(1)/npm && cp tests/npm/package.json tests/npm/package-lock.json $(1)/npm/ && \
-	  npm ci --prefix $(1)/npm --no-audit --no-fund --loglevel=error >/dev/null || \
-	  { rm -f $(1)/npm/package-lock.json; echo "npm ci failed: the tests' npm packages are missing"; exit 1; }; \
-	fi
-endef
-
 deps:
 	$(call install_needs,$(BUILD_NEEDS))
 
@@ -93,19 +84,12 @@ deb: deb-deps
 	@echo "== $$(cat $(DEB_BUILD)/package-name), checked by lintian"
 	@lintian --fail-on error "$$(cat $(DEB_BUILD)/package-name)"
 
+# Every suite, then the same under the sanitizers, then the package: one line a stage, ctest's
+# closing lines, and a last line for the whole run; each stage's output is in a log in its build
+# folder (check-build.log, check-tests.log, check-package.log), printed when the stage fails.
 check: test-deps deb-deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEVELOPER_FLAGS) >/dev/null
-	$(call install_npm_needs,$(BUILD))
-	@cmake --build $(BUILD) -j $(JOBS)
-	@cd $(BUILD) && CHROMIUM="$(CHROMIUM)" ctest --output-on-failure -j $(JOBS)
-	@echo "== the same suites under AddressSanitizer and UndefinedBehaviorSanitizer"
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNORVIKA_SANITIZE=ON $(DEVELOPER_FLAGS) >/dev/null
-	$(call install_npm_needs,$(SANITIZE_BUILD))
-	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && CHROMIUM="$(CHROMIUM)" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
-	@echo "== the Debian package, unpacked, and the door in it"
-	@$(MAKE) deb
-	@packaging/check-deb.sh "$$(cat $(DEB_BUILD)/package-name)" $(BUILD)/door_e2e_tests
+	@BUILD="$(BUILD)" SANITIZE_BUILD="$(SANITIZE_BUILD)" DEB_BUILD="$(DEB_BUILD)" JOBS="$(JOBS)" \
+	  DEVELOPER_FLAGS="$(DEVELOPER_FLAGS)" MAKE="$(MAKE)" CHROMIUM="$(CHROMIUM)" tests/make-check.sh
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60

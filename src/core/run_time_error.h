@@ -52,6 +52,10 @@ struct RunTimeError : std::runtime_error {
     int systemError = 0;
 };
 
+// What failed, with the system's reason after it ("www/index.html: No such file or directory")
+// when the system gave one and the words do not already end in it.
+std::string WithSystemReason(const RunTimeError& failure);
+
 // The failure number of a failed system call on a file, from its errno.
 int FailureNumberForErrno(int error);
 // The failure number of a failed step of the platform: the one place where the system's words

@@ -160,7 +160,12 @@ ReplacementFile::ReplacementFile(const std::string& path) : place_(path), path_(
         descriptor_ = CreateExclusive(folder, temporaryName_);
     }
     // Creating a file fails for want of a file only when its folder is missing.
-    if (descriptor_ < 0 && errno == ENOENT) throw core::RunTimeError(core::kPathNotFound, path_);
+    if (descriptor_ < 0 && errno == ENOENT) {
+        core::RunTimeError failure(core::kPathNotFound, path_);
+        failure.path = path_;
+        failure.systemError = ENOENT;
+        throw failure;
+    }
     if (descriptor_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
         // The file is written as a new one beside it: it is its folder that may not be written.
         core::RunTimeError failure(core::kPermissionDenied, "cannot write in " + FolderWhere(path_));

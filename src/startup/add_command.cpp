@@ -20,7 +20,10 @@ namespace {
 using directory::DirectoryEntry;
 using directory::Field;
 
-std::string Full() {
+// `records`: how many the directory holds, when more than its capacity.
+std::string Full(std::uint64_t records = 0) {
+    if (records > static_cast<std::uint64_t>(directory::DirectoryCapacity()))
+        return "the directory is full; nothing added. " + OverCapacityLine(records);
     return "the directory is full: " + DirectoryFileWhere() + " holds the " +
            std::to_string(directory::DirectoryCapacity()) + " entries it has places for; nothing added";
 }
@@ -29,8 +32,9 @@ int Add(const DirectoryCommandLine& line) {
     std::vector<Assignment> assignments = ReadAssignments(line.operands);
     bool utf8 = LocaleIsUtf8();
     // Asked only while there is a place, so the sysop types nothing in vain.
-    if (directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--add")).freePlaces() == 0)
-        throw CommandRefused(Full());
+    directory::DirectoryContents contents =
+        directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--add"));
+    if (contents.freePlaces() == 0) throw CommandRefused(Full(contents.wholeRecords));
     DirectoryEntry entry;
     if (assignments.empty()) {
         if (!::isatty(STDIN_FILENO))
@@ -39,8 +43,7 @@ int Add(const DirectoryCommandLine& line) {
         if (!AskFields(entry, utf8)) throw CommandRefused("the input ended; nothing added");
     }
     Apply(assignments, entry);
-    if (Unpadded(entry.field(Field::bbsName)).empty())
-        throw CommandMisused("an entry needs a name, such as name=\"Harbor Lights\"; nothing added");
+    RequireName(entry, "nothing added");
     TellChangesToFit(assignments, utf8);
     directory::RefuseReadOnly(directory::kDirectoryFileName);
     directory::DirectoryFile file = directory::OpenDirectory(directory::kDirectoryFileName, CommandLockWait("--add"));

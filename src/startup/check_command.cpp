@@ -1,15 +1,18 @@
-// norvika-door --check [--repair] [--dir DIR]: reads NORVIKA.DAT as the door reads it and says what
+// norvika-door --check [--repair [--keep N] [--yes]] [--dir DIR]: reads NORVIKA.DAT as the door reads it and says what
 // it finds; status 0 when it is sound, 1 when not, 2 when it could not be checked (not a regular
 // file, unreadable). --repair first cuts a torn last record, keeping every whole one; with --keep N
-// it cuts every record after the Nth as well, in one step.
+// it cuts every record after the Nth as well, in one step. What goes is asked about on a terminal,
+// and refused without one unless --yes.
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/run_time_error.h"
 #include "directory/capacity.h"
 #include "directory/check_directory.h"
+#include "directory/replacement_file.h"
 #include "startup/directory_command.h"
 #include "startup/directory_commands.h"
 #include "startup/entry_text.h"
@@ -48,10 +51,11 @@ void TellFindings(const DirectoryContents& contents, const directory::DirectoryC
         Tell("  A torn last record: " + std::to_string(contents.tornTailBytes) + " bytes after record " +
              std::to_string(contents.wholeRecords) +
              ". Calls skip it and the next add writes over it; --check --repair cuts it.");
-    if (check.overCapacity)
+    if (check.overCapacity) {
         Tell("  More than the " + std::to_string(capacity) + " records a call uses: calls never show, search or export " +
-             "entries " + std::to_string(capacity + 1) + " to " + std::to_string(contents.wholeRecords) +
-             " (norvika-door --remove N takes one out).");
+             "entries " + std::to_string(capacity + 1) + " to " + std::to_string(contents.wholeRecords) + ".");
+        Tell("  " + OverCapacityLine(contents.wholeRecords));
+    }
     std::size_t told = 0;
     for (const auto& found : check.controlBytes) {
         if (told++ == kMostFieldsTold) break;
@@ -80,33 +84,58 @@ std::optional<std::uint64_t> RecordsToKeep(const DirectoryCommandLine& line) {
     return keep;
 }
 
+// What --repair (with --keep N) would cut of the file as it is: the records after the Nth, named,
+// and a torn tail. Empty when nothing goes.
+std::string WhatGoes(const DirectoryContents& contents, std::optional<std::uint64_t> keep) {
+    std::string what;
+    if (keep && contents.wholeRecords > *keep) {
+        std::uint64_t cut = contents.wholeRecords - *keep;
+        std::vector<std::string> names;
+        bool utf8 = LocaleIsUtf8();
+        for (std::uint64_t k = *keep; k < contents.entries.size() && names.size() < 4; ++k)
+            names.push_back(ForTerminal(Unpadded(contents.entries[k].field(directory::Field::bbsName)), utf8));
+        what = std::to_string(cut) + (cut == 1 ? " record" : " records") + " after record " + std::to_string(*keep) +
+               " (" + FoldedNames(names, cut) + ")";
+    }
+    if (contents.tornTailBytes > 0)
+        what += (what.empty() ? "" : " and ") + std::string("a torn last record of ") +
+                std::to_string(contents.tornTailBytes) + " bytes";
+    return what;
+}
+
 int Check(const DirectoryCommandLine& line) {
     const std::string path = directory::kDirectoryFileName;
     std::optional<std::uint64_t> keep = RecordsToKeep(line);
-    if (keep) {
-        DirectoryContents before = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
-        if (before.wholeRecords > *keep) {
-            Tell("Cutting " + std::to_string(before.wholeRecords - *keep) + " records after record " + std::to_string(*keep) +
-                 ".");
-            std::fflush(stdout);
-        }
-    }
+    if (line.flags.count("--yes") && !line.flags.count("--repair"))
+        throw CommandMisused("--yes goes with --repair: --check --repair --yes");
     if (line.flags.count("--repair")) {
-        std::size_t cut = 0;
-        try {
-            if (keep) {
-                std::uint64_t records = directory::CutRecordsAfter(path, *keep, CommandLockWait("--check"));
-                if (records > 0)
-                    Tell("Cut " + std::to_string(records) + (records == 1 ? " record" : " records") + " after record " +
-                         std::to_string(*keep) + "; records 1 to " + std::to_string(*keep) + " are kept.");
+        // Asked before the lock is taken, so no call waits on the answer.
+        DirectoryContents before = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
+        std::string what = WhatGoes(before, keep);
+        if (!what.empty()) try {
+            // A file that cannot be cut is said so before the sysop is asked.
+            directory::RefuseReadOnly(path);
+            ConfirmTakingOut(line, {"Cut " + what, "cuts", what, "nothing cut"});
+            if (keep && before.wholeRecords > *keep) {
+                Tell("Cutting " + std::to_string(before.wholeRecords - *keep) + " records after record " +
+                     std::to_string(*keep) + ".");
+                std::fflush(stdout);
             }
-            cut = directory::CutTornTail(path, CommandLockWait("--check"));
+            // What was asked about is what goes: a file that changed meanwhile is left as it is.
+            directory::Repair repair = directory::RepairDirectory(path, keep, before.length, CommandLockWait("--check"));
+            if (repair.changed)
+                throw CommandRefused(std::string(path) + " changed after it was read (a call's add, another sysop?); nothing cut");
+            if (repair.recordsCut > 0)
+                Tell("Cut " + std::to_string(repair.recordsCut) + (repair.recordsCut == 1 ? " record" : " records") +
+                     " after record " + std::to_string(*keep) + "; records 1 to " + std::to_string(*keep) + " are kept.");
+            if (repair.tornBytesCut > 0)
+                Tell("Cut a torn last record of " + std::to_string(repair.tornBytesCut) + " bytes" +
+                     (repair.recordsCut == 0 ? "; every whole record is kept." : "."));
         } catch (const core::RunTimeError& failure) {
             // Not mended is not sound; whether it could be checked at all is told below.
             if (failure.number == core::kPermissionDenied) throw CommandRefused(Described(failure) + "; nothing cut");
             throw;
         }
-        if (cut > 0) Tell("Cut a torn last record of " + std::to_string(cut) + " bytes; every whole record is kept.");
     }
     DirectoryContents contents = directory::ReadDirectoryContents(path, CommandLockWait("--check"));
     if (!contents.exists) {
@@ -126,7 +155,7 @@ int Check(const DirectoryCommandLine& line) {
 }  // namespace
 
 int CheckDirectoryFile(const CommandArguments& arguments) {
-    return RunDirectoryCommand({"--check", {"--repair"}, 0, "could not check", Check, kCommandUncheckable, {"--keep"}}, arguments);
+    return RunDirectoryCommand({"--check", {"--repair", "--yes"}, 0, "could not check", Check, kCommandUncheckable, {"--keep"}}, arguments);
 }
 
 }  // namespace startup

@@ -44,7 +44,7 @@ void RemoveTemporaryFilesOnSignals() {
 // A failure of the door, in words a sysop acts on: what, where, and the system's reason.
 std::string Described(const core::RunTimeError& failure) {
     std::string what = failure.what();
-    if (failure.systemError != 0) return what + ": " + std::strerror(failure.systemError);
+    if (failure.systemError != 0) return core::WithSystemReason(failure);
     switch (failure.number) {
     case core::kFileNotFound: return what + ": no such file";
     case core::kPathNotFound: return what + ": its folder does not exist";
@@ -158,6 +158,64 @@ std::string EntriesText(std::uint64_t count) {
 std::string FreePlacesText(int free) {
     if (free == 0) return "no place free";
     return std::to_string(free) + " of " + std::to_string(directory::DirectoryCapacity()) + " places free";
+}
+
+int FreePlacesFor(std::uint64_t records) {
+    const auto capacity = static_cast<std::uint64_t>(directory::DirectoryCapacity());
+    return records >= capacity ? 0 : static_cast<int>(capacity - records);
+}
+
+namespace {
+
+// Whether the sysop said yes on the terminal. The question goes where a question goes, so that
+// what the command prints may go to a file.
+bool Confirmed(const std::string& question) {
+    std::fprintf(stderr, "%s? [y/N] ", question.c_str());
+    std::fflush(stderr);
+    char answer[64] = {};
+    if (!std::fgets(answer, sizeof answer, stdin)) return false;
+    std::string word(answer);
+    while (!word.empty() && (word.back() == '\n' || word.back() == '\r' || word.back() == ' ')) word.pop_back();
+    return word == "y" || word == "Y" || word == "yes" || word == "YES" || word == "Yes";
+}
+
+}  // namespace
+
+void ConfirmTakingOut(const DirectoryCommandLine& line, const TakingOut& takingOut) {
+    if (line.flags.count("--yes")) return;
+    if (!::isatty(STDIN_FILENO))
+        throw CommandRefused(std::string(takingOut.untouched) + ": there is no terminal to ask on; --yes " +
+                             std::string(takingOut.verb) + " " + takingOut.what + " without asking");
+    if (!Confirmed(takingOut.question)) throw CommandRefused(std::string(takingOut.untouched));
+}
+
+// The names a long list is folded to.
+constexpr std::size_t kMostNamesTold = 3;
+
+std::string FoldedNames(const std::vector<std::string>& names, std::uint64_t count) {
+    std::size_t told = std::min<std::size_t>(names.size(), kMostNamesTold);
+    if (count < told) count = told;
+    // "and 1 more" would take the room of the name itself.
+    if (count == told + 1 && names.size() > told) ++told;
+    std::string text;
+    for (std::size_t k = 0; k < told; ++k) {
+        bool last = k + 1 == told && count == told;
+        text += (k == 0 ? "" : last ? " and " : ", ") + names[k];
+    }
+    if (count > told) text += (told == 0 ? "" : " and ") + std::to_string(count - told) + " more";
+    return text;
+}
+
+std::string RaiseCapacityText(std::uint64_t records) {
+    std::string capacity = std::to_string(std::min<std::uint64_t>(records, directory::kLargestCapacity));
+    return std::string(directory::kCapacityVariable) + "=" + capacity + ", or CAPACITY=" + capacity +
+           " in the configuration file";
+}
+
+std::string OverCapacityLine(std::uint64_t records) {
+    std::string capacity = std::to_string(directory::DirectoryCapacity());
+    return std::to_string(records) + " records are more than the capacity of " + capacity + ": raise it (" +
+           RaiseCapacityText(records) + ") or cut the rest (norvika-door --check --repair --keep " + capacity + ").";
 }
 
 }  // namespace startup

@@ -74,5 +74,32 @@ std::string DirectoryFileWhere();
 std::string EntriesText(std::uint64_t count);
 // "6 of 9 places free", "no place free".
 std::string FreePlacesText(int free);
+// The places free of the capacity when the directory holds `records`.
+int FreePlacesFor(std::uint64_t records);
+
+// The rule of every command that takes entries out of the directory: on a terminal the sysop is
+// asked `question` ("Remove entry 2, Board 2?") and only a yes goes on; without a terminal the
+// command is refused unless --yes was given. `verb` says what it does ("removes", "cuts"), `what`
+// what goes; a refusal or a no throws CommandRefused ending in `untouched` ("nothing removed").
+struct TakingOut {
+    std::string question;   // "Remove entry 2, Board 2 (312-555-0100)"
+    std::string_view verb;  // "removes"
+    std::string what;       // "entry 2, Board 2 (312-555-0100)"
+    std::string_view untouched;  // "nothing removed"
+};
+void ConfirmTakingOut(const DirectoryCommandLine& line, const TakingOut& takingOut);
+
+// Names folded to the first few: "Board 2, Board 4 and Board 5"; "Board 3, Board 4, Board 5 and
+// 145 more" when `count` (how many there are, named or not) is more than are named.
+std::string FoldedNames(const std::vector<std::string>& names, std::uint64_t count);
+
+// The one line every command gives when the directory holds more records than its capacity: the
+// two ways out, a larger capacity or a cut. "150 records are more than the capacity of 9: raise it
+// (NORVIKA_CAPACITY=150, or CAPACITY=150 in the configuration file) or cut the rest
+// (norvika-door --check --repair --keep 9)."
+std::string OverCapacityLine(std::uint64_t records);
+// How the sysop sets a capacity for `records`: "NORVIKA_CAPACITY=150, or CAPACITY=150 in the
+// configuration file" (at most the largest capacity).
+std::string RaiseCapacityText(std::uint64_t records);
 
 }  // namespace startup

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/rewrite_entry.h"
 #include "startup/directory_command.h"
@@ -50,6 +51,7 @@ int Edit(const DirectoryCommandLine& line) {
         if (!AskFields(after, utf8)) throw CommandRefused("the input ended; nothing changed");
     }
     Apply(assignments, after);
+    RequireName(after, "nothing changed");
     TellChangesToFit(assignments, utf8);
     std::string naming = "entry " + std::to_string(n) + ", " + ForTerminal(Unpadded(after.field(Field::bbsName)), utf8);
     if (after.bytes == before.bytes) {
@@ -69,6 +71,8 @@ int Edit(const DirectoryCommandLine& line) {
     for (const NamedField& named : NamedFields())
         if (before.field(named.field) != after.field(named.field)) changed += (changed.empty() ? "" : ", ") + std::string(named.name);
     std::printf("Changed %s: %s.\n", naming.c_str(), changed.c_str());
+    if (contents.wholeRecords > static_cast<std::uint64_t>(directory::DirectoryCapacity()))
+        std::printf("%s\n", OverCapacityLine(contents.wholeRecords).c_str());
     return kCommandDone;
 }
 

@@ -130,6 +130,11 @@ void Apply(const std::vector<Assignment>& assignments, directory::DirectoryEntry
     for (const Assignment& assignment : assignments) directory::SetField(entry, assignment.field, assignment.cp437);
 }
 
+void RequireName(const directory::DirectoryEntry& entry, std::string_view untouched) {
+    if (Unpadded(entry.field(directory::Field::bbsName)).empty())
+        throw CommandMisused("an entry needs a name, such as name=\"Harbor Lights\"; " + std::string(untouched));
+}
+
 std::vector<std::string> ChangesToFit(const Assignment& assignment, bool utf8) {
     std::vector<std::string> changes;
     std::string name = NameOf(assignment.field);

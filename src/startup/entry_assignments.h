@@ -3,6 +3,7 @@
 // "notes=telnet to harbor.example.org") or answers them on a terminal: UTF-8 turned into code page
 // 437, cut to the field's width as a caller's add cuts it.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "directory/directory_entry.h"
@@ -34,6 +35,10 @@ std::vector<std::string> ChangesToFit(const Assignment& assignment, bool utf8);
 
 // Says on standard output, before anything is written, what each value lost to fit its field.
 void TellChangesToFit(const std::vector<Assignment>& assignments, bool utf8);
+
+// An entry without a name (empty or blanks) is refused as a misuse, as a caller's add refuses it:
+// "an entry needs a name, such as name="Harbor Lights"; nothing changed" (`untouched` last).
+void RequireName(const directory::DirectoryEntry& entry, std::string_view untouched);
 
 // Asks for every field on the terminal (standard error, standard input), today's value the default
 // that an empty answer keeps; what an answer lost to fit its field is said under it. False when

@@ -4,7 +4,6 @@
 // or the configuration's HTML= line names, titled with the board's name (configuration line 1) or
 // --title's text.
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -14,6 +13,8 @@
 #include "platform/system/system_error.h"
 #include "core/run_time_error.h"
 #include "console/door_text.h"
+#include "directory/capacity.h"
+#include "directory/directory_file.h"
 #include "directory/write_bulletins.h"
 #include "startup/configuration_file.h"
 #include "startup/directory_command.h"
@@ -70,6 +71,8 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
         directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--export"));
     // The page, when there is one, is written with the bulletins, so that the three reach the disk
     // together; a page that fails leaves the bulletins written.
+    // The records beyond the capacity, which no bulletin shows, are told after them.
+    const auto records = file ? static_cast<std::uint64_t>(directory::CountEntries(*file)) : 0;
     directory::PageWritten page;
     platform::SystemClock clock;
     pageOptions.written = directory::WrittenAt(clock.now());
@@ -77,13 +80,13 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
                                                    htmlPath ? *htmlPath : std::string(), pageOptions, page);
     std::printf("Wrote %s and %s with %s.\n", Shown(paths.plain).c_str(), Shown(paths.ansi).c_str(),
                 EntriesText(static_cast<std::uint64_t>(entries)).c_str());
+    if (records > static_cast<std::uint64_t>(directory::DirectoryCapacity()))
+        std::printf("%s\n", OverCapacityLine(records).c_str());
     if (htmlPath) {
         try {
             if (page.failure) std::rethrow_exception(page.failure);
         } catch (const core::RunTimeError& failure) {
-            throw CommandRefused(std::string(failure.what()) +
-                                 (failure.systemError ? std::string(": ") + std::strerror(failure.systemError) : "") +
-                                 "; the bulletins are written, the web page is not");
+            throw CommandRefused(Described(failure) + "; the bulletins are written, the web page is not");
         } catch (const platform::SystemError& failure) {
             throw CommandRefused(std::string(failure.what()) + "; the bulletins are written, the web page is not");
         }

@@ -2,6 +2,7 @@
 // (a NORVIKA.DAT, --list --json output, or CSV with a header line) that this directory lacks, up to
 // its capacity, in one write under the directory's lock; says what it added, what it skipped and
 // why. The list is read whole before the directory is opened, so a slow pipe never holds a call up.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -111,10 +112,17 @@ int Import(const DirectoryCommandLine& line) {
         case AppendOutcome::NoPlace: ++noPlace; break;
         }
     }
-    if (noPlace > 0)
-        Say("  " + EntriesText(noPlace) + " more not " + (dryRun ? "to be " : "") + "added: the directory is full at its capacity of " +
-            std::to_string(directory::DirectoryCapacity()) + " (" + directory::kCapacityVariable + " sets up to " +
-            std::to_string(directory::kLargestCapacity) + ")");
+    const auto capacity = static_cast<std::uint64_t>(directory::DirectoryCapacity());
+    if (noPlace > 0 && report.recordsBefore <= capacity) {
+        std::uint64_t wanted = std::min<std::uint64_t>(report.recordsBefore + report.added + noPlace, directory::kLargestCapacity);
+        Say("  " + EntriesText(noPlace) + " more not " + (dryRun ? "to be " : "") +
+            "added: the directory is full at its capacity of " + std::to_string(capacity) +
+            (wanted > capacity ? " (" + RaiseCapacityText(wanted) + ", makes room for " + std::to_string(wanted - capacity) + " more)"
+                               : ", the largest there is"));
+    }
+    else if (report.recordsBefore > capacity)
+        Say("  " + (noPlace > 0 ? EntriesText(noPlace) + " more not " + (dryRun ? "to be " : "") + "added: " : "") +
+            OverCapacityLine(report.recordsBefore));
     Say(std::string(dryRun ? "Would add " : "Added ") + EntriesText(report.added) + "; skipped " +
         std::to_string(skipped + noPlace) + (dryRun ? ". Nothing was written (--dry-run)." : "."));
     return kCommandDone;

@@ -57,20 +57,22 @@ std::optional<std::size_t> TerminalWidth() {
 }
 
 // Narrows the widest columns, one column at a time, until a row fits `width` or every column is as
-// narrow as its heading (a terminal narrower still wraps the rows).
+// narrow as its heading (a terminal narrower still wraps the rows). The board's name, which a sysop
+// reads the list by, gives way last: only when every other column is as narrow as it goes.
 void FitColumns(std::array<std::size_t, kColumns>& widths, std::size_t numberWidth, std::size_t width) {
     const auto& fields = NamedFields();
+    constexpr std::size_t kNameColumn = 0;  // the fields' first
     auto rowWidth = [&] {
         std::size_t total = numberWidth;
         for (std::size_t w : widths) total += 2 + w;
         return total;
     };
+    auto narrowest = [&](std::size_t c) { return std::max<std::size_t>(std::string_view(fields[c].name).size(), 2); };
     while (rowWidth() > width) {
         std::size_t widest = kColumns;
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            std::size_t narrowest = std::max<std::size_t>(std::string_view(fields[c].name).size(), 2);
-            if (widths[c] > narrowest && (widest == kColumns || widths[c] > widths[widest])) widest = c;
-        }
+        for (std::size_t c = 0; c < kColumns; ++c)
+            if (c != kNameColumn && widths[c] > narrowest(c) && (widest == kColumns || widths[c] > widths[widest])) widest = c;
+        if (widest == kColumns && widths[kNameColumn] > narrowest(kNameColumn)) widest = kNameColumn;
         if (widest == kColumns) return;
         --widths[widest];
     }
@@ -242,9 +244,10 @@ void PrintList(const DirectoryContents& contents) {
     }
     std::string summary = where + ": " + EntriesText(contents.wholeRecords) + ", " +
                           FreePlacesText(contents.freePlaces()) + ".";
-    if (contents.wholeRecords > static_cast<std::uint64_t>(directory::DirectoryCapacity()))
-        summary += " Calls show only entries 1 to " + std::to_string(directory::DirectoryCapacity()) + ".";
+    const bool overCapacity = contents.wholeRecords > static_cast<std::uint64_t>(directory::DirectoryCapacity());
+    if (overCapacity) summary += " Calls show only entries 1 to " + std::to_string(directory::DirectoryCapacity()) + ".";
     Print(summary);
+    if (overCapacity) Print(OverCapacityLine(contents.wholeRecords));
     if (!contents.entries.empty()) PrintTable(contents, LocaleIsUtf8());
     if (contents.wholeRecords > contents.entries.size())
         Print("... and " + std::to_string(contents.wholeRecords - contents.entries.size()) + " more records, not listed.");

@@ -1,8 +1,8 @@
 // norvika-door --remove N... [--yes] [--dir DIR]: takes entry N out of the directory (or several:
 // `--remove 3 5-9`, in one replacement of the file), after asking on a terminal. The sysop is asked before the lock is taken, so no call waits on the answer; the
 // entry is removed only if it is still the one that was shown.
-#include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -57,6 +57,38 @@ std::string NoSuchEntry(std::uint64_t n, std::uint64_t count) {
            "; nothing removed";
 }
 
+// How many entries the ranges take out, an entry in two of them counted once.
+std::uint64_t CountOf(std::vector<directory::EntryRange> ranges) {
+    std::sort(ranges.begin(), ranges.end());
+    std::uint64_t count = 0, past = 0;  // past: the first entry after those counted
+    for (const directory::EntryRange& range : ranges) {
+        std::uint64_t from = std::max(range.first, past);
+        if (range.second >= from) count += range.second - from + 1;
+        past = std::max(past, range.second + 1);
+    }
+    return count;
+}
+
+// The names of the entries the ranges take out, in the file's order, up to the few a question
+// names; an entry beyond the records read has none to give.
+std::vector<std::string> NamesOf(const std::vector<directory::EntryRange>& ranges,
+                                 const std::vector<DirectoryEntry>& entries, bool utf8) {
+    constexpr std::size_t kMostNamed = 8;
+    std::vector<std::string> names;
+    for (std::uint64_t n = 1; n <= entries.size() && names.size() < kMostNamed; ++n)
+        for (const directory::EntryRange& range : ranges)
+            if (n >= range.first && n <= range.second) {
+                names.push_back(ForTerminal(Unpadded(entries[n - 1].field(Field::bbsName)), utf8));
+                break;
+            }
+    return names;
+}
+
+void TellOverCapacity(std::uint64_t records) {
+    if (records > static_cast<std::uint64_t>(directory::DirectoryCapacity()))
+        std::printf("%s\n", OverCapacityLine(records).c_str());
+}
+
 // "entry 2, Harbor Lights (212-555-0147)"
 std::string Naming(std::uint64_t n, const DirectoryEntry& entry, bool utf8) {
     std::string text = "entry " + std::to_string(n) + ", " + ForTerminal(Unpadded(entry.field(Field::bbsName)), utf8);
@@ -65,30 +97,15 @@ std::string Naming(std::uint64_t n, const DirectoryEntry& entry, bool utf8) {
     return text;
 }
 
-// Asks on the terminal; whether the sysop said yes. The question goes where a question goes, so that
-// what the command prints may go to a file.
-bool Confirmed(const std::string& naming) {
-    std::fprintf(stderr, "Remove %s? [y/N] ", naming.c_str());
-    std::fflush(stderr);
-    char answer[64] = {};
-    if (!std::fgets(answer, sizeof answer, stdin)) return false;
-    std::string word(answer);
-    while (!word.empty() && (word.back() == '\n' || word.back() == '\r' || word.back() == ' ')) word.pop_back();
-    return word == "y" || word == "Y" || word == "yes" || word == "YES" || word == "Yes";
-}
-
 int RemoveSeveral(const DirectoryCommandLine& line, const std::vector<directory::EntryRange>& ranges) {
     directory::DirectoryContents contents =
         directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--remove"));
     for (const directory::EntryRange& range : ranges)
         if (range.second > contents.wholeRecords) throw CommandRefused(NoSuchEntry(range.second, contents.wholeRecords));
-    std::string naming = "entries " + RangesText(line.operands);
-    if (!line.flags.count("--yes")) {
-        if (!::isatty(STDIN_FILENO))
-            throw CommandRefused("not removed: there is no terminal to ask on; --yes removes " + naming +
-                                 " without asking");
-        if (!Confirmed(naming)) throw CommandRefused("nothing removed");
-    }
+    std::uint64_t count = CountOf(ranges);
+    std::string naming = EntriesText(count) + " (" + RangesText(line.operands) + ": " +
+                         FoldedNames(NamesOf(ranges, contents.entries, LocaleIsUtf8()), count) + ")";
+    ConfirmTakingOut(line, {"Remove " + naming, "removes", naming, "nothing removed"});
     directory::Removals removals =
         directory::RemoveEntries(directory::kDirectoryFileName, ranges, CommandLockWait("--remove"), &contents.entries);
     switch (removals.outcome) {
@@ -101,11 +118,9 @@ int RemoveSeveral(const DirectoryCommandLine& line, const std::vector<directory:
     case directory::RemovalOutcome::Removed: break;
     }
     std::uint64_t left = removals.wholeRecords - removals.removed;
-    int free = left >= static_cast<std::uint64_t>(directory::kDirectoryCapacity)
-                   ? 0
-                   : directory::kDirectoryCapacity - static_cast<int>(left);
-    std::printf("Removed %s (%s): %s left, %s.\n", EntriesText(removals.removed).c_str(), RangesText(line.operands).c_str(),
-                EntriesText(left).c_str(), FreePlacesText(free).c_str());
+    std::printf("Removed %s: %s left, %s.\n", naming.c_str(), EntriesText(left).c_str(),
+                FreePlacesText(FreePlacesFor(left)).c_str());
+    TellOverCapacity(left);
     if (removals.tornTailBytes > 0)
         std::printf("%s still ends in %zu bytes of a torn record: norvika-door --check --repair cuts them.\n",
                     directory::kDirectoryFileName, removals.tornTailBytes);
@@ -125,12 +140,7 @@ int Remove(const DirectoryCommandLine& line) {
     // Beyond the records read, the sysop has not seen the entry; it is removed as it is.
     const DirectoryEntry* shown = n <= contents.entries.size() ? &contents.entries[n - 1] : nullptr;
     std::string naming = shown ? Naming(n, *shown, utf8) : "entry " + std::to_string(n);
-    if (!line.flags.count("--yes")) {
-        if (!::isatty(STDIN_FILENO))
-            throw CommandRefused("not removed: there is no terminal to ask on; --yes removes " + naming +
-                                 " without asking");
-        if (!Confirmed(naming)) throw CommandRefused("nothing removed");
-    }
+    ConfirmTakingOut(line, {"Remove " + naming, "removes", naming, "nothing removed"});
 
     directory::Removal removal =
         directory::RemoveEntry(directory::kDirectoryFileName, n, CommandLockWait("--remove"), shown);
@@ -141,11 +151,9 @@ int Remove(const DirectoryCommandLine& line) {
     case directory::RemovalOutcome::Removed: break;
     }
     std::uint64_t left = removal.wholeRecords - 1;
-    int free = left >= static_cast<std::uint64_t>(directory::DirectoryCapacity())
-                   ? 0
-                   : directory::DirectoryCapacity() - static_cast<int>(left);
     std::printf("Removed %s: %s left, %s.\n", Naming(n, removal.removed, utf8).c_str(), EntriesText(left).c_str(),
-                FreePlacesText(free).c_str());
+                FreePlacesText(FreePlacesFor(left)).c_str());
+    TellOverCapacity(left);
     if (removal.tornTailBytes > 0)
         std::printf("%s still ends in %zu bytes of a torn record: norvika-door --check --repair cuts them.\n",
                     directory::kDirectoryFileName, removal.tornTailBytes);

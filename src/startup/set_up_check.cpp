@@ -117,10 +117,7 @@ std::optional<Failure> Attempt(Steps steps) {
         return Failure{error.number, error.what(), true};
     } catch (const core::RunTimeError& error) {
         // A failure the door numbered itself names only the file: the system's reason goes after it.
-        std::string text = error.what();
-        std::string reason = error.systemError != 0 ? std::strerror(error.systemError) : "";
-        if (!reason.empty() && !text.ends_with(reason)) text += ": " + reason;
-        return Failure{error.number, text};
+        return Failure{error.number, core::WithSystemReason(error)};
     } catch (const platform::SystemError& error) {
         return Failure{core::FailureNumberFor(error), error.what()};
     }

@@ -41,7 +41,7 @@ void InStretch(int location, Steps steps) {
 // was given) and its detail for the system log.
 [[noreturn]] void Handle(core::Door& door, const core::RunTimeError& error) {
     int location = error.location == core::kLocationUnknown ? core::kLocationDoor : error.location;
-    failure::HandleRunTimeError(door, error.number, location, error.what());
+    failure::HandleRunTimeError(door, error.number, location, core::WithSystemReason(error));
 }
 
 // A call without a terminal of its own listens for one to attach from elsewhere. One that cannot

@@ -61,7 +61,7 @@ TEST(BashCompletion, OffersWhatTheDoorTakesAtEachWord) {
         {{door, "node"}, "node1.cfg nodes-door"},
         {{door, "--list", ""}, "--json --dir"},
         {{door, "--list", "--j"}, "--json"},
-        {{door, "--check", "--"}, "--repair --keep --dir"},
+        {{door, "--check", "--"}, "--repair --keep --yes --dir"},
         {{door, "--check", "--repair", "--keep", ""}, "9"},
         {{door, "--check", "--repair", "--keep", "9", "--d"}, "--dir"},
         {{door, "--remove", ""}, "1 2 3"},

@@ -206,7 +206,7 @@ TEST(CommandLine, HelpListsUsageCommandsEnvironmentAndTheManualPage) {
     const char* const commands[] = {"--help", "--version", "--test CONFIG", "--list [--json] [--dir DIR]",
                                     "--add", "--edit N", "--remove N|N-M... [--yes] [--dir DIR]",
                                     "--import FILE|-", "--export [CONFIG] [--html FILE] [--title TEXT] [--dir DIR]",
-                                    "--check [--repair [--keep N]] [--dir DIR]", "--nodes", "--attach [NODE]",
+                                    "--check [--repair [--keep N] [--yes]] [--dir DIR]", "--nodes", "--attach [NODE]",
                                     "--watch [NODE]"};
     std::size_t last = 0;
     for (const char* command : commands) {

@@ -133,7 +133,10 @@ TEST(EditEntry, BadInputIsRefusedAndTheDirectoryIsLeftAsItWas) {
         {{"--edit", "1", "name=\xC3("}, 2, "the name is not UTF-8 text"},
         {{"--edit", "1"}, 2, "without them --edit asks on a terminal"},
         {{"--add"}, 2, "without them --add asks on a terminal"},
-        {{"--add", "phone=212"}, 2, "an entry needs a name"},
+        {{"--add", "phone=212"}, 2, "an entry needs a name, such as name=\"Harbor Lights\"; nothing added"},
+        {{"--add", "name=   "}, 2, "an entry needs a name, such as name=\"Harbor Lights\"; nothing added"},
+        {{"--edit", "2", "name="}, 2, "an entry needs a name, such as name=\"Harbor Lights\"; nothing changed"},
+        {{"--edit", "2", "phone=212", "name=  "}, 2, "an entry needs a name, such as name=\"Harbor Lights\"; nothing changed"},
         {{"--add", "name=\x7f"}, 2, "the name holds the control byte 0x7F"},
         {{"--add", "name=Ten"}, 1, "the directory is full:", 9},
     };

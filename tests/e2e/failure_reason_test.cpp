@@ -91,6 +91,11 @@ const FailureCase kFailures[] = {
      "ERROR 75 at line 2: read {host}: Is a directory"},
     {"ADropFilePathThroughAFile", ConfigurationLine(4, "{host}/door.cfg/DOOR.SYS"), false,
      "ERROR 76 at line 2: open {host}/door.cfg/DOOR.SYS: Not a directory"},
+    {"ABulletinInAFolderThatIsNotThere", ConfigurationLine(6, "{host}/missing/BULLETIN.TXT"), true,
+     "ERROR 76 at line 9: {host}/missing/BULLETIN.TXT: No such file or directory\n"},
+    {"AWebPageInAFolderThatIsNotThere",
+     [](CallSetUp& setUp) { setUp.configuration += "HTML=" + (setUp.host / "www/index.html").string() + "\r\n"; }, true,
+     "ERROR 76 at line 9: {host}/www/index.html: No such file or directory\n"},
 };
 
 class FailureReason : public testing::TestWithParam<FailureCase> {

@@ -324,8 +324,8 @@ TEST(HtmlPage, APageThatCannotBeWrittenLeavesTheBulletinsWritten) {
         std::string says;
     };
     const Case cases[] = {
-        {"missing/boards.html", "missing/boards.html"},  // its folder is missing
-        {"web", "web"},                                  // a folder
+        {"missing/boards.html", "missing/boards.html: No such file or directory;"},  // its folder is missing
+        {"web", "web: Is a directory;"},                                             // a folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html);

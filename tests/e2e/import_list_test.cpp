@@ -226,9 +226,12 @@ TEST(ImportList, ALongListIsCutAtTheCapacityAndSaysSo) {
         ToolRun run = RunTool({"--import", "big.json", "--dry-run"}, folder.path(), options);
         ASSERT_EQ(run.status, 0) << Described(run);
         int places = std::stoi(capacity) - 3;
+        const std::string more = std::string(capacity) == "9"
+                                     ? " (NORVIKA_CAPACITY=999, or CAPACITY=999 in the configuration file, makes room for 990 more)"
+                                     : ", the largest there is";
         EXPECT_NE(run.output.find("  " + std::to_string(10000 - places) +
                                   " entries more not to be added: the directory is full at its capacity of " + capacity +
-                                  " (NORVIKA_CAPACITY sets up to 999)\n"),
+                                  more + "\n"),
                   std::string::npos)
             << run.output.substr(run.output.size() - 300);
         EXPECT_NE(run.output.find("Would add " + std::to_string(places) + " entries; skipped " + std::to_string(10000 - places)),
