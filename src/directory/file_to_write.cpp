@@ -107,7 +107,12 @@ FileToWrite::FileToWrite(const std::string& path) {
         Descriptor next(::openat(at.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0) {
             if (errno == ENOENT && last) break;  // a new file, made where it is named
-            if (errno == ENOENT) throw core::RunTimeError(core::kPathNotFound, path);
+            if (errno == ENOENT) {
+                core::RunTimeError failure(core::kPathNotFound, path);
+                failure.path = path;
+                failure.systemError = ENOENT;
+                throw failure;
+            }
             Fail(here, errno);
         }
         struct stat info {};
