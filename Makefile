@@ -6,7 +6,8 @@ MAKEFLAGS += --no-print-directory
 # What each part needs, by what provides it: a command on the PATH (cmd:NAME:PACKAGE) or a
 # pkg-config module (pc:NAME:PACKAGE) or a module of the system's Python (py:NAME:PACKAGE), with
 # the Debian package that brings it.
-BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
+BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev \
+               pc:nlohmann_json:nlohmann-json3-dev
 TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev py:html5lib:python3-html5lib
 FUZZ_NEEDS  := cmd:clang++:clang
 # Chromium draws the documentation's pictures; CHROMIUM=PROGRAM names another than the PATH's chromium.

@@ -1,5 +1,5 @@
 #pragma once
-// A directory entry's fields as the sysop's commands show them: on a terminal, and as JSON.
+// A directory entry's fields as the sysop's commands show them on a terminal.
 #include <array>
 #include <string>
 #include <string_view>
@@ -31,10 +31,5 @@ void AppendForTerminal(std::string& text, std::string_view cp437, bool utf8);
 // The same into a buffer with room for kMostTerminalBytesPerByte bytes a byte; returns its end.
 constexpr std::size_t kMostTerminalBytesPerByte = platform::kMostUtf8BytesPerCp437Byte;
 char* PutForTerminal(char* out, std::string_view cp437, bool utf8);
-// A JSON string of code page 437 text: the characters in UTF-8, control bytes as \u escapes.
-std::string JsonString(std::string_view cp437);
-// A JSON string of text that should be UTF-8, such as a path: each byte that is not part of a
-// well-formed UTF-8 sequence (a Latin-1 folder name) becomes U+FFFD, so the JSON is always UTF-8.
-std::string JsonStringOfUtf8(std::string_view utf8);
 
 }  // namespace startup

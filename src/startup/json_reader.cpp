@@ -1,231 +1,188 @@
 #include "startup/json_reader.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
 namespace startup {
 namespace {
 
-constexpr int kDeepestNesting = 64;
+constexpr std::size_t kDeepestNesting = 64;
 
-class Reader {
+// A pointer into the text that notes how far the parser has read, so that a refusal of the reader's
+// own (too deep, too many values) can say where it is.
+class CountingIterator {
 public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
 
-    JsonValue document() {
-        skipBlanks();
-        JsonValue value = read(0);
-        skipBlanks();
-        if (at_ != text_.size()) fail("more after the end of the JSON value");
-        return value;
+    CountingIterator(const char* at, const char** furthest) : at_(at), furthest_(furthest) {}
+    reference operator*() const { return *at_; }
+    CountingIterator& operator++() {
+        ++at_;
+        *furthest_ = at_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+    bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
+
+private:
+    const char* at_;
+    const char** furthest_;
+};
+
+// The parser's events built into values, with the bounds and the messages of this reader.
+class TreeBuilder {
+public:
+    TreeBuilder(std::string_view text, const char** furthest) : text_(text), furthest_(furthest) {}
+
+    JsonValue take() { return std::move(root_); }
+
+    bool null() { return scalar(JsonValue{}); }
+    bool boolean(bool value) {
+        JsonValue v;
+        v.kind = JsonValue::Kind::boolean;
+        v.boolean = value;
+        return scalar(std::move(v));
+    }
+    bool number_integer(nlohmann::json::number_integer_t value) { return number(std::to_string(value)); }
+    bool number_unsigned(nlohmann::json::number_unsigned_t value) { return number(std::to_string(value)); }
+    bool number_float(nlohmann::json::number_float_t, const std::string& written) { return number(written); }
+    bool string(std::string& value) {
+        JsonValue v;
+        v.kind = JsonValue::Kind::string;
+        v.text = std::move(value);
+        return scalar(std::move(v));
+    }
+    bool binary(nlohmann::json::binary_t&) { return false; }  // never in JSON text
+    bool start_object(std::size_t) {
+        JsonValue v;
+        v.kind = JsonValue::Kind::object;
+        v.members.reserve(12);  // an entry's fields and the few more --list --json gives, in one go
+        open_.push_back(place(std::move(v)));
+        return true;
+    }
+    bool key(std::string& name) {
+        open_.back()->members.emplace_back(std::move(name), JsonValue{});
+        return true;
+    }
+    bool end_object() {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        JsonValue v;
+        v.kind = JsonValue::Kind::array;
+        open_.push_back(place(std::move(v)));
+        return true;
+    }
+    bool end_array() { return end_object(); }
+
+    // nlohmann's parser says in which part of the text it stopped ("while parsing array") and
+    // why; the reader says it as it always has, at the byte where the text goes wrong.
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
+        std::string what = error.what();
+        auto says = [&what](const char* words) { return what.find(words) != std::string::npos; };
+        std::size_t at = position > 0 ? std::min(position - 1, text_.size()) : 0;
+        bool atEnd = says("unexpected end of input");
+        if (says("invalid string")) Fail(at, StringFault(what));
+        if (says("invalid number")) Fail(at, NumberFault(what));
+        if (says("while parsing object key")) Fail(at, "expected a member's name in quotes");
+        if (says("invalid literal")) Fail(at, WordStartsAt(at) ? "unknown word" : "expected a value");
+        if (says("while parsing object separator")) FailWithEnd(at, atEnd, "a colon after the member's name");
+        if (says("while parsing array")) FailWithEnd(at, atEnd, "a comma or the array's closing bracket");
+        if (says("while parsing object")) FailWithEnd(at, atEnd, "a comma or the object's closing brace");
+        if (says("; expected end of input")) Fail(at, "more after the end of the JSON value");
+        FailWithEnd(at, atEnd, "a value");
     }
 
 private:
-    [[noreturn]] void fail(const std::string& what) const {
+    bool number(std::string written) {
+        JsonValue v;
+        v.kind = JsonValue::Kind::number;
+        v.text = std::move(written);
+        return scalar(std::move(v));
+    }
+
+    bool scalar(JsonValue value) {
+        place(std::move(value));
+        return true;
+    }
+
+    // The new value where it belongs: the root, the next item of the open array, or the value of
+    // the open object's last member. Bounded in depth and in number.
+    JsonValue* place(JsonValue value) {
+        std::size_t here = *furthest_ - text_.data();
+        std::size_t start = here > 0 ? here - 1 : 0;
+        if (open_.size() > kDeepestNesting) Fail(start, "nested deeper than " + std::to_string(kDeepestNesting));
+        if (++values_ > kMostJsonValues) Fail(start, "more than " + std::to_string(kMostJsonValues) + " values");
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        JsonValue& container = *open_.back();
+        if (container.kind == JsonValue::Kind::array) {
+            container.items.push_back(std::move(value));
+            return &container.items.back();
+        }
+        container.members.back().second = std::move(value);
+        return &container.members.back().second;
+    }
+
+    // Whether the letters before `at`, where a word went wrong, start as one of JSON's words do
+    // (true, false, null), rather than being no word of JSON at all.
+    bool WordStartsAt(std::size_t at) const {
+        auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        std::size_t start = at;
+        while (start > 0 && isLetter(text_[start - 1])) --start;
+        return start < at && (text_[start] == 't' || text_[start] == 'f' || text_[start] == 'n');
+    }
+
+    static std::string StringFault(const std::string& what) {
+        if (what.find("missing closing quote") != std::string::npos) return "the text ends inside a string";
+        if (what.find("control character") != std::string::npos) return "a control character inside a string";
+        if (what.find("surrogate") != std::string::npos) return "a lone surrogate in a \\u escape";
+        if (what.find("4 hex digits") != std::string::npos) return "a \\u escape needs four hexadecimal digits";
+        if (what.find("after backslash") != std::string::npos) return "an unknown escape";
+        return "bytes that are not UTF-8";
+    }
+
+    static std::string NumberFault(const std::string& what) {
+        if (what.find("after '.'") != std::string::npos) return "no digits after a decimal point";
+        if (what.find("exponent") != std::string::npos) return "no digits in an exponent";
+        return "a number without digits";
+    }
+
+    [[noreturn]] void FailWithEnd(std::size_t at, bool atEnd, const std::string& what) const {
+        Fail(at, atEnd ? "the text ends where " + what + " should be" : "expected " + what);
+    }
+
+    [[noreturn]] void Fail(std::size_t at, const std::string& what) const {
         std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < at_ && i < text_.size(); ++i) {
-            if (text_[i] == '\n') { ++line; column = 1; }
-            else if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++column;
+        for (std::size_t i = 0; i < at && i < text_.size(); ++i) {
+            if (text_[i] == '\n') {
+                ++line;
+                column = 1;
+            } else if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) {
+                ++column;
+            }
         }
         throw JsonError("not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what);
     }
 
-    bool atEnd() const { return at_ >= text_.size(); }
-    char peek() const { return atEnd() ? '\0' : text_[at_]; }
-
-    void skipBlanks() {
-        while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++at_;
-    }
-
-    void expect(char c, const char* what) {
-        if (peek() != c) fail(atEnd() ? std::string("the text ends where ") + what + " should be" : std::string("expected ") + what);
-        ++at_;
-    }
-
-    void literal(std::string_view word) {
-        if (text_.substr(at_, word.size()) != word) fail("unknown word");
-        at_ += word.size();
-    }
-
-    JsonValue read(int depth) {
-        if (depth > kDeepestNesting) fail("nested deeper than " + std::to_string(kDeepestNesting));
-        if (++values_ > kMostJsonValues) fail("more than " + std::to_string(kMostJsonValues) + " values");
-        JsonValue value;
-        if (atEnd()) fail("the text ends where a value should be");
-        char c = peek();
-        if (c == '{') {
-            value.kind = JsonValue::Kind::object;
-            value.members.reserve(12);  // an entry's fields and the few more --list --json gives, in one go
-            ++at_;
-            skipBlanks();
-            if (peek() == '}') { ++at_; return value; }
-            for (;;) {
-                skipBlanks();
-                if (peek() != '"') fail("expected a member's name in quotes");
-                std::string name = string();
-                skipBlanks();
-                expect(':', "a colon after the member's name");
-                skipBlanks();
-                value.members.emplace_back(std::move(name), read(depth + 1));
-                skipBlanks();
-                if (peek() == ',') { ++at_; continue; }
-                expect('}', "a comma or the object's closing brace");
-                return value;
-            }
-        }
-        if (c == '[') {
-            value.kind = JsonValue::Kind::array;
-            ++at_;
-            skipBlanks();
-            if (peek() == ']') { ++at_; return value; }
-            for (;;) {
-                skipBlanks();
-                value.items.push_back(read(depth + 1));
-                skipBlanks();
-                if (peek() == ',') { ++at_; continue; }
-                expect(']', "a comma or the array's closing bracket");
-                return value;
-            }
-        }
-        if (c == '"') {
-            value.kind = JsonValue::Kind::string;
-            value.text = string();
-            return value;
-        }
-        if (c == 't') { literal("true"); value.kind = JsonValue::Kind::boolean; value.boolean = true; return value; }
-        if (c == 'f') { literal("false"); value.kind = JsonValue::Kind::boolean; return value; }
-        if (c == 'n') { literal("null"); return value; }
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            value.kind = JsonValue::Kind::number;
-            value.text = number();
-            return value;
-        }
-        fail("expected a value");
-    }
-
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-    std::string number() {
-        std::size_t start = at_;
-        if (peek() == '-') ++at_;
-        if (peek() == '0') ++at_;
-        else if (IsDigit(peek())) while (IsDigit(peek())) ++at_;
-        else fail("a number without digits");
-        if (peek() == '.') {
-            ++at_;
-            if (!IsDigit(peek())) fail("no digits after a decimal point");
-            while (IsDigit(peek())) ++at_;
-        }
-        if (peek() == 'e' || peek() == 'E') {
-            ++at_;
-            if (peek() == '+' || peek() == '-') ++at_;
-            if (!IsDigit(peek())) fail("no digits in an exponent");
-            while (IsDigit(peek())) ++at_;
-        }
-        return std::string(text_.substr(start, at_ - start));
-    }
-
-    unsigned hex4() {
-        unsigned code = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = peek();
-            unsigned digit;
-            if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-            else fail("a \\u escape needs four hexadecimal digits");
-            code = code * 16 + digit;
-            ++at_;
-        }
-        return code;
-    }
-
-    static void AppendUtf8(std::string& out, char32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
-    // One UTF-8 character of the text, checked as RFC 3629 has it.
-    void utf8Character(std::string& out) {
-        auto lead = static_cast<unsigned char>(peek());
-        std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        if (length == 0 || at_ + length > text_.size()) fail("bytes that are not UTF-8");
-        char32_t code = lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text_[at_ + k]);
-            if ((next & 0xC0) != 0x80) fail("bytes that are not UTF-8");
-            code = (code << 6) | (next & 0x3F);
-        }
-        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
-            fail("bytes that are not UTF-8");
-        out.append(text_.substr(at_, length));
-        at_ += length;
-    }
-
-    std::string string() {
-        ++at_;  // the opening quote
-        std::string out;
-        for (;;) {
-            if (atEnd()) fail("the text ends inside a string");
-            auto c = static_cast<unsigned char>(peek());
-            if (c == '"') { ++at_; return out; }
-            if (c < 0x20) fail("a control character inside a string");
-            if (c >= 0x80) { utf8Character(out); continue; }
-            if (c != '\\') {
-                // A run of plain characters at once.
-                std::size_t end = at_ + 1;
-                while (end < text_.size()) {
-                    auto next = static_cast<unsigned char>(text_[end]);
-                    if (next == '"' || next == '\\' || next < 0x20 || next >= 0x80) break;
-                    ++end;
-                }
-                out.append(text_.substr(at_, end - at_));
-                at_ = end;
-                continue;
-            }
-            ++at_;
-            char e = peek();
-            ++at_;
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                char32_t code = hex4();
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    if (text_.substr(at_, 2) != "\\u") fail("a lone surrogate in a \\u escape");
-                    at_ += 2;
-                    char32_t low = hex4();
-                    if (low < 0xDC00 || low > 0xDFFF) fail("a lone surrogate in a \\u escape");
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                    fail("a lone surrogate in a \\u escape");
-                }
-                AppendUtf8(out, code);
-                break;
-            }
-            default: --at_; fail("an unknown escape");
-            }
-        }
-    }
-
     std::string_view text_;
-    std::size_t at_ = 0;
+    const char** furthest_;
+    JsonValue root_;
+    std::vector<JsonValue*> open_;
     std::size_t values_ = 0;
 };
 
@@ -237,6 +194,12 @@ const JsonValue* JsonValue::member(std::string_view name) const {
     return nullptr;
 }
 
-JsonValue ReadJson(std::string_view text) { return Reader(text).document(); }
+JsonValue ReadJson(std::string_view text) {
+    const char* furthest = text.data();
+    TreeBuilder builder(text, &furthest);
+    CountingIterator first(text.data(), &furthest), last(text.data() + text.size(), &furthest);
+    nlohmann::json::sax_parse(first, last, &builder);
+    return builder.take();
+}
 
 }  // namespace startup

@@ -1,7 +1,7 @@
 #pragma once
-// JSON text (RFC 8259) read whole and strictly into values, for the lists other boards publish: a
-// text that is not JSON is refused with where it goes wrong, never half taken. Bounded: nesting
-// deeper than 64 and more than kMostJsonValues values are refused too.
+// JSON text (RFC 8259) read whole and strictly into values by nlohmann's parser, for the lists other
+// boards publish: a text that is not JSON is refused with where it goes wrong, never half taken.
+// Bounded: nesting deeper than 64 and more than kMostJsonValues values are refused too.
 #include <cstddef>
 #include <stdexcept>
 #include <string>

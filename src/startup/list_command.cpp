@@ -23,6 +23,7 @@
 #include "startup/directory_command.h"
 #include "startup/directory_commands.h"
 #include "startup/entry_text.h"
+#include "startup/json_text.h"
 
 namespace startup {
 namespace {
@@ -256,27 +257,24 @@ void PrintList(const DirectoryContents& contents) {
 void PrintJson(const DirectoryContents& contents) {
     std::error_code error;
     std::filesystem::path file = std::filesystem::absolute(directory::kDirectoryFileName, error);
-    std::string json = "{\n";
-    json += "  \"file\": " + JsonStringOfUtf8(file.string()) + ",\n";
-    json += std::string("  \"exists\": ") + (contents.exists ? "true" : "false") + ",\n";
-    json += "  \"capacity\": " + std::to_string(directory::DirectoryCapacity()) + ",\n";
-    json += "  \"count\": " + std::to_string(contents.wholeRecords) + ",\n";
-    json += "  \"free\": " + std::to_string(contents.freePlaces()) + ",\n";
-    json += "  \"tornTailBytes\": " + std::to_string(contents.tornTailBytes) + ",\n";
-    json += "  \"entries\": [";
+    JsonDocument document;
+    document["file"] = file.string();
+    document["exists"] = contents.exists;
+    document["capacity"] = directory::DirectoryCapacity();
+    document["count"] = contents.wholeRecords;
+    document["free"] = contents.freePlaces();
+    document["tornTailBytes"] = contents.tornTailBytes;
+    JsonDocument& entries = document["entries"] = JsonDocument::array();
     for (std::size_t k = 0; k < contents.entries.size(); ++k) {
-        json += k == 0 ? "\n" : ",\n";
-        json += "    {\"number\": " + std::to_string(k + 1);
+        JsonDocument entry;
+        entry["number"] = k + 1;
         for (const NamedField& named : NamedFields())
-            json += ", \"" + std::string(named.name) + "\": " + JsonString(Unpadded(contents.entries[k].field(named.field)));
-        if (auto address = directory::TelnetAddressIn(contents.entries[k].field(Field::notes)))
-            json += ", \"telnet\": " + JsonStringOfUtf8(*address);
-        json += std::string(", \"shown\": ") + (k < static_cast<std::size_t>(directory::DirectoryCapacity()) ? "true" : "false");
-        json += "}";
+            entry[named.name] = Cp437ForJson(Unpadded(contents.entries[k].field(named.field)));
+        if (auto address = directory::TelnetAddressIn(contents.entries[k].field(Field::notes))) entry["telnet"] = *address;
+        entry["shown"] = k < static_cast<std::size_t>(directory::DirectoryCapacity());
+        entries.push_back(std::move(entry));
     }
-    json += contents.entries.empty() ? "]\n" : "\n  ]\n";
-    json += "}";
-    Print(json);
+    Print(WrittenJson(document));
 }
 
 }  // namespace
