@@ -11,9 +11,9 @@
 #include "platform/terminal/terminal_text.h"
 #include "platform/attach/call_link.h"
 #include "platform/attach/run_directory.h"
-#include "startup/console_commands.h"
+#include "commands/console_commands.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 std::string Duration(std::uint32_t seconds) {
@@ -141,4 +141,4 @@ int ListCalls(const CommandArguments& arguments) {
     return 0;
 }
 
-}  // namespace startup
+}  // namespace commands

@@ -7,12 +7,12 @@
 
 #include "directory/append_entries.h"
 #include "directory/capacity.h"
-#include "startup/board_list.h"
-#include "startup/directory_command.h"
-#include "startup/directory_commands.h"
-#include "startup/entry_text.h"
+#include "commands/board_list.h"
+#include "commands/directory_command_line.h"
+#include "commands/directory_commands.h"
+#include "commands/entry_text.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 using directory::AppendOutcome;
@@ -108,4 +108,4 @@ int ImportEntries(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--import", {"--dry-run"}, 1, "nothing imported", Import}, arguments);
 }
 
-}  // namespace startup
+}  // namespace commands

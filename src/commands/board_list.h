@@ -7,7 +7,7 @@
 
 #include "directory/directory_entry.h"
 
-namespace startup {
+namespace commands {
 
 // A list far larger than any board's (999 entries of JSON are some 300 KB) is refused unread.
 constexpr std::uint64_t kLargestBoardList = 16 * 1024 * 1024;
@@ -33,4 +33,4 @@ std::string ReadBoardListBytes(const std::string& source, const std::string& nam
 // bytes. JSON that is not valid, or holds no list of entries, throws CommandRefused.
 BoardList ReadBoardList(const std::string& bytes);
 
-}  // namespace startup
+}  // namespace commands

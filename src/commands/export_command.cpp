@@ -14,11 +14,11 @@
 #include "console/door_text.h"
 #include "directory/write_bulletins.h"
 #include "startup/configuration_file.h"
-#include "startup/directory_command.h"
-#include "startup/directory_commands.h"
+#include "commands/directory_command_line.h"
+#include "commands/directory_commands.h"
 #include "startup/start_door.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 std::string Shown(const std::string& path) {
@@ -32,7 +32,7 @@ constexpr std::string_view kHtmlOption = "--html";
 int Export(const DirectoryCommandLine& line, const std::optional<std::string>& htmlOperand) {
     if (line.flags.count(std::string(kHtmlOption)))
         throw CommandMisused("--html needs the web page's file, such as --html /var/www/boards.html");
-    directory::BulletinPaths paths{kLocalPlainBulletin, kLocalAnsiBulletin};
+    directory::BulletinPaths paths{startup::kLocalPlainBulletin, startup::kLocalAnsiBulletin};
     std::vector<directory::FileInUse> filesInUse;
     // A page named on the command line is named from where the command was given.
     std::optional<std::string> htmlPath;
@@ -40,8 +40,8 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
     if (!line.operands.empty() && console::UpperCase(line.operands[0]) != "LOCAL") {
         // Named as the shell gives it, from where the command was given.
         std::string configurationPath = (line.startedIn / line.operands[0]).string();
-        Configuration configuration = ReadConfiguration(configurationPath);
-        TakeCapacity(configuration);
+        startup::Configuration configuration = startup::ReadConfiguration(configurationPath);
+        startup::TakeCapacity(configuration);
         paths = {configuration.plainBulletinPath, configuration.ansiBulletinPath};
         filesInUse = {{configurationPath, "the configuration file"}, {configuration.dropFilePath, "the drop file"}};
         if (!htmlPath && configuration.htmlPagePath && !configuration.htmlPagePath->empty())
@@ -97,4 +97,4 @@ int ExportBulletinsNow(const CommandArguments& arguments) {
                                rest);
 }
 
-}  // namespace startup
+}  // namespace commands

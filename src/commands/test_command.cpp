@@ -1,4 +1,4 @@
-#include "startup/set_up_check.h"
+#include "commands/test_command.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,12 +21,12 @@
 #include "console/door_text.h"
 #include "directory/bulletin_file.h"
 #include "directory/directory_file.h"
-#include "startup/directory_command.h"
+#include "commands/directory_command_line.h"
 #include "startup/door32_drop_file.h"
 #include "startup/drop_file.h"
 #include "startup/start_door.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 // A console that nobody sees: the check draws nothing and takes no key.
@@ -150,7 +150,7 @@ std::optional<FolderFault> FolderProblem(const std::string& folder) {
 
 bool CheckConfiguration(Report& report, core::Door& door, const std::string& path) {
     const std::string check = "configuration file " + path;
-    if (auto failure = Attempt([&] { ReadConfigurationFile(door, path); })) {
+    if (auto failure = Attempt([&] { startup::ReadConfigurationFile(door, path); })) {
         report.failed(check, WithNumber(*failure),
                       failure->number == core::kInputPastEndOfFile
                           ? "give it all 8 lines (norvika-door(1) lists them); an unused line may be empty"
@@ -162,7 +162,7 @@ bool CheckConfiguration(Report& report, core::Door& door, const std::string& pat
 }
 
 std::string LayoutName(const core::Door& door) {
-    if (IsDoor32Host(door)) return "DOOR32.SYS";
+    if (startup::IsDoor32Host(door)) return "DOOR32.SYS";
     if (console::UpperCase(door.state.hostBbsType) == "WILDCAT") return "Wildcat";
     return "DOOR.SYS";
 }
@@ -187,7 +187,7 @@ void CheckDropFile(Report& report, core::Door& door, const NotingLineOpener& lin
                                 " fields and the line settings are checked once it is there");
         return;
     }
-    std::optional<Failure> failure = Attempt([&] { ReadDropFile(door); });
+    std::optional<Failure> failure = Attempt([&] { startup::ReadDropFile(door); });
     bool ofTheFile = failure && failure->number != core::kRateCodeOutOfRange && failure->number != core::kBadPortSettings;
     if (ofTheFile) {
         report.failed(check, WithNumber(*failure),
@@ -211,7 +211,7 @@ void CheckDropFile(Report& report, core::Door& door, const NotingLineOpener& lin
                       "line 8 of the configuration: NONE or a speed; the drop file's port COM1 or COM2");
         return;
     }
-    report.passed("line settings", PortOpenText(door) + " on " + LineWhere(door, lines));
+    report.passed("line settings", startup::PortOpenText(door) + " on " + LineWhere(door, lines));
 }
 
 void CheckDirectoryFile(Report& report) {
@@ -331,8 +331,8 @@ int CheckSetUp(const CommandArguments& arguments) {
 
     Report report;
     if (console::UpperCase(path) == "LOCAL") {
-        door.state.plainBulletinPath = kLocalPlainBulletin;
-        door.state.ansiBulletinPath = kLocalAnsiBulletin;
+        door.state.plainBulletinPath = startup::kLocalPlainBulletin;
+        door.state.ansiBulletinPath = startup::kLocalAnsiBulletin;
         report.passed("LOCAL", "a call at the console: no configuration or drop file");
         CheckDirectoryFile(report);
         CheckBulletins(report, door);
@@ -350,4 +350,4 @@ int CheckSetUp(const CommandArguments& arguments) {
     return report.status();
 }
 
-}  // namespace startup
+}  // namespace commands

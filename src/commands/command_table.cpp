@@ -1,4 +1,4 @@
-#include "startup/door_commands.h"
+#include "commands/command_table.h"
 
 #include <sys/stat.h>
 
@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "core/program_identity.h"
-#include "startup/console_commands.h"
-#include "startup/directory_commands.h"
-#include "startup/set_up_check.h"
+#include "startup/real_platform.h"
+#include "commands/console_commands.h"
+#include "commands/directory_commands.h"
+#include "commands/test_command.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 constexpr int kMisused = 2;
@@ -156,8 +157,20 @@ bool IsDoorCommand(int argc, char** argv, const std::string& commandTail) {
     return first.starts_with('-') && !Exists(argv[1]) && !Exists(commandTail);
 }
 
+int NoConfigurationGiven() {
+    if (!startup::TakeCapacityFromEnvironment()) return kMisused;
+    // Nothing is set up, nothing is touched: the terminal gets the line as it is.
+    std::fputs("NO CONFIGURATION FILE GIVEN\n", stdout);
+    std::fflush(stdout);
+    TellUsage("");
+    return kMisused;
+}
+
 int RunDoorCommand(int argc, char** argv) {
     std::string_view name = argv[1];
+    // --help and --version say what they say whatever the setting: they touch no directory.
+    bool informs = name == "--help" || name == "--version" || name == "-h" || name == "-V";
+    if (!informs && !startup::TakeCapacityFromEnvironment()) return kMisused;
     if (name == "-h") name = "--help";
     if (name == "-V") name = "--version";
     CommandArguments arguments(argv + 2, argv + argc);
@@ -179,4 +192,4 @@ int RunDoorCommand(int argc, char** argv) {
     return status;
 }
 
-}  // namespace startup
+}  // namespace commands

@@ -7,7 +7,7 @@
 
 #include "directory/directory_entry.h"
 
-namespace startup {
+namespace commands {
 
 struct Assignment {
     directory::Field field;
@@ -32,4 +32,4 @@ void TellCuts(const std::vector<Assignment>& assignments);
 // that an empty answer keeps. False when the input ended before the last field.
 bool AskFields(directory::DirectoryEntry& entry, bool utf8);
 
-}  // namespace startup
+}  // namespace commands

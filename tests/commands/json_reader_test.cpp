@@ -1,12 +1,12 @@
 // JSON read strictly: what RFC 8259 allows and nothing else, with where it goes wrong.
 #include <gtest/gtest.h>
 
-#include "startup/json_reader.h"
+#include "commands/json_reader.h"
 
 namespace {
 
-using startup::JsonValue;
-using startup::ReadJson;
+using commands::JsonValue;
+using commands::ReadJson;
 
 TEST(JsonReader, ReadsValuesAsWritten) {
     JsonValue value = ReadJson(" {\"entries\": [ {\"name\": \"Caf\\u00e9 \\ud83d\\ude00\\n\", \"n\": -1.5e3}, [], {}, true, null ] }\n");
@@ -45,7 +45,7 @@ TEST(JsonReader, RefusesWhatIsNotJsonSayingWhere) {
         try {
             ReadJson(text);
             ADD_FAILURE() << "taken: " << text;
-        } catch (const startup::JsonError& error) {
+        } catch (const commands::JsonError& error) {
             EXPECT_NE(std::string(error.what()).find(says), std::string::npos) << text << ": " << error.what();
         }
     }

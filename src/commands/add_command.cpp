@@ -9,12 +9,12 @@
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/replacement_file.h"
-#include "startup/directory_command.h"
-#include "startup/directory_commands.h"
-#include "startup/entry_assignments.h"
-#include "startup/entry_text.h"
+#include "commands/directory_command_line.h"
+#include "commands/directory_commands.h"
+#include "commands/entry_assignments.h"
+#include "commands/entry_text.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 using directory::DirectoryEntry;
@@ -60,4 +60,4 @@ int AddEntry(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--add", {}, 7 * 4, "nothing added", Add}, arguments);
 }
 
-}  // namespace startup
+}  // namespace commands

@@ -10,12 +10,12 @@
 
 #include "directory/directory_contents.h"
 #include "directory/rewrite_entry.h"
-#include "startup/directory_command.h"
-#include "startup/directory_commands.h"
-#include "startup/entry_assignments.h"
-#include "startup/entry_text.h"
+#include "commands/directory_command_line.h"
+#include "commands/directory_commands.h"
+#include "commands/entry_assignments.h"
+#include "commands/entry_text.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 using directory::DirectoryEntry;
@@ -78,4 +78,4 @@ int EditEntry(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--edit", {}, 1 + 7 * 4, "nothing changed", Edit}, arguments);
 }
 
-}  // namespace startup
+}  // namespace commands

@@ -1,11 +1,11 @@
-#include "startup/json_reader.h"
+#include "commands/json_reader.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-namespace startup {
+namespace commands {
 namespace {
 
 constexpr std::size_t kDeepestNesting = 64;
@@ -202,4 +202,4 @@ JsonValue ReadJson(std::string_view text) {
     return builder.take();
 }
 
-}  // namespace startup
+}  // namespace commands

@@ -12,11 +12,11 @@
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/remove_entry.h"
-#include "startup/directory_command.h"
-#include "startup/directory_commands.h"
-#include "startup/entry_text.h"
+#include "commands/directory_command_line.h"
+#include "commands/directory_commands.h"
+#include "commands/entry_text.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 using directory::DirectoryEntry;
@@ -158,4 +158,4 @@ int RemoveFromDirectory(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--remove", {"--yes"}, std::numeric_limits<std::size_t>::max(), "nothing removed", Remove}, arguments);
 }
 
-}  // namespace startup
+}  // namespace commands

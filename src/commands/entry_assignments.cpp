@@ -1,12 +1,12 @@
-#include "startup/entry_assignments.h"
+#include "commands/entry_assignments.h"
 
 #include <cstdio>
 
 #include "platform/system/cp437.h"
-#include "startup/directory_command.h"
-#include "startup/entry_text.h"
+#include "commands/directory_command_line.h"
+#include "commands/entry_text.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 std::string LowerCase(std::string text) {
@@ -112,4 +112,4 @@ bool AskFields(directory::DirectoryEntry& entry, bool utf8) {
     return true;
 }
 
-}  // namespace startup
+}  // namespace commands

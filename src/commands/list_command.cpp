@@ -20,12 +20,12 @@
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/telnet_address.h"
-#include "startup/directory_command.h"
-#include "startup/directory_commands.h"
-#include "startup/entry_text.h"
-#include "startup/json_text.h"
+#include "commands/directory_command_line.h"
+#include "commands/directory_commands.h"
+#include "commands/entry_text.h"
+#include "commands/json_text.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 using directory::DirectoryContents;
@@ -290,4 +290,4 @@ int ListDirectory(const CommandArguments& arguments) {
                                arguments);
 }
 
-}  // namespace startup
+}  // namespace commands

@@ -1,4 +1,4 @@
-#include "startup/entry_text.h"
+#include "commands/entry_text.h"
 
 #include <langinfo.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/system/cp437.h"
 
-namespace startup {
+namespace commands {
 
 const std::array<NamedField, 7>& NamedFields() {
     using directory::Field;
@@ -56,4 +56,4 @@ std::string ForTerminal(std::string_view cp437, bool utf8) {
     return text;
 }
 
-}  // namespace startup
+}  // namespace commands

@@ -7,7 +7,7 @@
 #include "directory/directory_entry.h"
 #include "platform/system/cp437.h"
 
-namespace startup {
+namespace commands {
 
 struct NamedField {
     directory::Field field;
@@ -32,4 +32,4 @@ void AppendForTerminal(std::string& text, std::string_view cp437, bool utf8);
 constexpr std::size_t kMostTerminalBytesPerByte = platform::kMostUtf8BytesPerCp437Byte;
 char* PutForTerminal(char* out, std::string_view cp437, bool utf8);
 
-}  // namespace startup
+}  // namespace commands

@@ -10,9 +10,9 @@
 #include "platform/attach/attach_client.h"
 #include "platform/attach/call_link.h"
 #include "platform/attach/run_directory.h"
-#include "startup/console_commands.h"
+#include "commands/console_commands.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 using platform::Attachment;
@@ -115,4 +115,4 @@ int AttachToCall(const CommandArguments& arguments) { return Attach(arguments, p
 
 int WatchCall(const CommandArguments& arguments) { return Attach(arguments, platform::wire::Mode::Watch, "--watch"); }
 
-}  // namespace startup
+}  // namespace commands

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace startup {
+namespace commands {
 
 constexpr std::size_t kMostJsonValues = 500'000;
 
@@ -33,4 +33,4 @@ struct JsonError : std::runtime_error {
 // which line and column.
 JsonValue ReadJson(std::string_view text);
 
-}  // namespace startup
+}  // namespace commands

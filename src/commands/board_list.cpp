@@ -1,4 +1,4 @@
-#include "startup/board_list.h"
+#include "commands/board_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "startup/directory_command.h"
-#include "startup/entry_assignments.h"
-#include "startup/entry_text.h"
-#include "startup/json_reader.h"
+#include "commands/directory_command_line.h"
+#include "commands/entry_assignments.h"
+#include "commands/entry_text.h"
+#include "commands/json_reader.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 std::string Megabytes(std::uint64_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
@@ -145,4 +145,4 @@ BoardList ReadBoardList(const std::string& bytes) {
     return RecordsOf(bytes);
 }
 
-}  // namespace startup
+}  // namespace commands

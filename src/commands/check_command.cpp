@@ -10,11 +10,11 @@
 #include "core/run_time_error.h"
 #include "directory/capacity.h"
 #include "directory/check_directory.h"
-#include "startup/directory_command.h"
-#include "startup/directory_commands.h"
-#include "startup/entry_text.h"
+#include "commands/directory_command_line.h"
+#include "commands/directory_commands.h"
+#include "commands/entry_text.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 using directory::DirectoryContents;
@@ -129,4 +129,4 @@ int CheckDirectoryFile(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--check", {"--repair"}, 0, "could not check", Check, kCommandUncheckable, {"--keep"}}, arguments);
 }
 
-}  // namespace startup
+}  // namespace commands

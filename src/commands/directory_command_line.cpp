@@ -1,4 +1,4 @@
-#include "startup/directory_command.h"
+#include "commands/directory_command_line.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 #include "directory/capacity.h"
 #include "directory/replacement_file.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 constexpr int kLockTurnMs = 150;
@@ -154,4 +154,4 @@ std::string FreePlacesText(int free) {
     return std::to_string(free) + " of " + std::to_string(directory::DirectoryCapacity()) + " places free";
 }
 
-}  // namespace startup
+}  // namespace commands

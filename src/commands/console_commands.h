@@ -1,9 +1,9 @@
 #pragma once
 // The door's commands for the consoles of running calls: a call that a BBS host started without a
 // terminal listens for one (platform/attached_console.h), and these find it and attach to it.
-#include "startup/door_commands.h"
+#include "commands/command_table.h"
 
-namespace startup {
+namespace commands {
 
 // --nodes: the calls this user may attach to, one a line.
 int ListCalls(const CommandArguments& arguments);
@@ -12,4 +12,4 @@ int AttachToCall(const CommandArguments& arguments);
 // --watch [NODE]: this terminal shows the call's screen and gives no keys.
 int WatchCall(const CommandArguments& arguments);
 
-}  // namespace startup
+}  // namespace commands

@@ -14,9 +14,9 @@
 
 #include "core/run_time_error.h"
 #include "directory/directory_file.h"
-#include "startup/door_commands.h"
+#include "commands/command_table.h"
 
-namespace startup {
+namespace commands {
 
 // Exit statuses of the directory commands.
 constexpr int kCommandDone = 0;
@@ -75,4 +75,4 @@ std::string EntriesText(std::uint64_t count);
 // "6 of 9 places free", "no place free".
 std::string FreePlacesText(int free);
 
-}  // namespace startup
+}  // namespace commands

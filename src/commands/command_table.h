@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace startup {
+namespace commands {
 
 // A command's arguments after its name, as given.
 using CommandArguments = std::vector<std::string>;
@@ -41,6 +41,9 @@ void TellUsage(std::string_view command);
 // --help. `command` empty: the door's own command line. Returns the status of a misuse, 2.
 int TellMisuse(std::string_view command, std::string_view problem);
 
+// An empty command tail: "NO CONFIGURATION FILE GIVEN" and the door's use; the status of a misuse.
+int NoConfigurationGiven();
+
 // Runs the command that argv[1] names ("-h" and "-V" are --help and --version), with the rest of
 // the arguments; an unknown command is a misuse. What the command printed that could not be
 // written out (a full disk, a closed pipe) makes the status 1.
@@ -51,4 +54,4 @@ int RunDoorCommand(int argc, char** argv);
 // that starts with "-" is, unless a file of that name (or of the whole command tail) exists.
 bool IsDoorCommand(int argc, char** argv, const std::string& commandTail);
 
-}  // namespace startup
+}  // namespace commands

@@ -1,9 +1,9 @@
 #pragma once
 // The sysop's commands that look after the directory without a call, each a row of the door's
 // command table.
-#include "startup/door_commands.h"
+#include "commands/command_table.h"
 
-namespace startup {
+namespace commands {
 
 int ListDirectory(const CommandArguments& arguments);    // --list [--json]
 int RemoveFromDirectory(const CommandArguments& arguments);  // --remove N [--yes]
@@ -13,4 +13,4 @@ int EditEntry(const CommandArguments& arguments);            // --edit N [FIELD=
 int AddEntry(const CommandArguments& arguments);             // --add [FIELD=VALUE ...]
 int ImportEntries(const CommandArguments& arguments);        // --import FILE|- [--dry-run]
 
-}  // namespace startup
+}  // namespace commands

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace startup {
+namespace commands {
 
 using JsonDocument = nlohmann::ordered_json;
 
@@ -17,4 +17,4 @@ std::string Cp437ForJson(std::string_view cp437);
 // The document as the commands print it, without a last line end.
 std::string WrittenJson(const JsonDocument& document);
 
-}  // namespace startup
+}  // namespace commands

@@ -1,10 +1,10 @@
-#include "startup/json_text.h"
+#include "commands/json_text.h"
 
 #include <cstdint>
 
 #include "platform/system/cp437.h"
 
-namespace startup {
+namespace commands {
 namespace {
 
 std::string Scalar(const JsonDocument& value) {
@@ -61,4 +61,4 @@ std::string WrittenJson(const JsonDocument& document) {
     return text + "\n}";
 }
 
-}  // namespace startup
+}  // namespace commands
