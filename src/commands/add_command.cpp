@@ -10,9 +10,9 @@
 #include "directory/directory_contents.h"
 #include "directory/replacement_file.h"
 #include "commands/directory_command_line.h"
-#include "commands/directory_commands.h"
 #include "commands/entry_assignments.h"
 #include "commands/entry_text.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -54,10 +54,13 @@ int Add(const DirectoryCommandLine& line) {
     return kCommandDone;
 }
 
-}  // namespace
 
 int AddEntry(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--add", {}, 7 * 4, "nothing added", Add}, arguments);
 }
+
+}  // namespace
+
+extern const DoorCommand kAddCommand{"--add [FIELD=VALUE...] [--dir DIR]", "add an entry (asks field by field)", AddEntry};
 
 }  // namespace commands

@@ -10,7 +10,7 @@
 #include "platform/attach/attach_client.h"
 #include "platform/attach/call_link.h"
 #include "platform/attach/run_directory.h"
-#include "commands/console_commands.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -109,10 +109,14 @@ int Attach(const CommandArguments& arguments, platform::wire::Mode mode, const c
     return 1;
 }
 
-}  // namespace
 
 int AttachToCall(const CommandArguments& arguments) { return Attach(arguments, platform::wire::Mode::Attach, "--attach"); }
 
 int WatchCall(const CommandArguments& arguments) { return Attach(arguments, platform::wire::Mode::Watch, "--watch"); }
+
+}  // namespace
+
+extern const DoorCommand kAttachCommand{"--attach [NODE]", "make this terminal a running call's console", AttachToCall};
+extern const DoorCommand kWatchCommand{"--watch [NODE]", "show a running call's screen here, no keys", WatchCall};
 
 }  // namespace commands

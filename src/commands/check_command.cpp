@@ -11,8 +11,8 @@
 #include "directory/capacity.h"
 #include "directory/check_directory.h"
 #include "commands/directory_command_line.h"
-#include "commands/directory_commands.h"
 #include "commands/entry_text.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -123,10 +123,13 @@ int Check(const DirectoryCommandLine& line) {
     return check.sound() ? kCommandDone : kCommandFailed;
 }
 
-}  // namespace
 
 int CheckDirectoryFile(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--check", {"--repair"}, 0, "could not check", Check, kCommandUncheckable, {"--keep"}}, arguments);
 }
+
+}  // namespace
+
+extern const DoorCommand kCheckCommand{"--check [--repair [--keep N]] [--dir DIR]", "is NORVIKA.DAT sound? cut a torn tail, keep N", CheckDirectoryFile};
 
 }  // namespace commands

@@ -11,9 +11,9 @@
 #include "directory/directory_contents.h"
 #include "directory/rewrite_entry.h"
 #include "commands/directory_command_line.h"
-#include "commands/directory_commands.h"
 #include "commands/entry_assignments.h"
 #include "commands/entry_text.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -72,10 +72,13 @@ int Edit(const DirectoryCommandLine& line) {
     return kCommandDone;
 }
 
-}  // namespace
 
 int EditEntry(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--edit", {}, 1 + 7 * 4, "nothing changed", Edit}, arguments);
 }
+
+}  // namespace
+
+extern const DoorCommand kEditCommand{"--edit N [FIELD=VALUE...] [--dir DIR]", "change entry N (asks field by field)", EditEntry};
 
 }  // namespace commands

@@ -14,9 +14,9 @@
 #include "console/door_text.h"
 #include "directory/write_bulletins.h"
 #include "startup/configuration_file.h"
-#include "commands/directory_command_line.h"
-#include "commands/directory_commands.h"
 #include "startup/start_door.h"
+#include "commands/directory_command_line.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -80,7 +80,6 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
     return kCommandDone;
 }
 
-}  // namespace
 
 int ExportBulletinsNow(const CommandArguments& arguments) {
     // --html takes the page's file; without one it stays behind as a flag, which the body refuses.
@@ -96,5 +95,9 @@ int ExportBulletinsNow(const CommandArguments& arguments) {
                                 [&html](const DirectoryCommandLine& line) { return Export(line, html); }},
                                rest);
 }
+
+}  // namespace
+
+extern const DoorCommand kExportCommand{"--export [CONFIG] [--html FILE] [--dir DIR]", "write both bulletins now, as a call's Q does", ExportBulletinsNow};
 
 }  // namespace commands

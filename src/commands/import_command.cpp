@@ -9,8 +9,8 @@
 #include "directory/capacity.h"
 #include "commands/board_list.h"
 #include "commands/directory_command_line.h"
-#include "commands/directory_commands.h"
 #include "commands/entry_text.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -102,10 +102,13 @@ int Import(const DirectoryCommandLine& line) {
     return kCommandDone;
 }
 
-}  // namespace
 
 int ImportEntries(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--import", {"--dry-run"}, 1, "nothing imported", Import}, arguments);
 }
+
+}  // namespace
+
+extern const DoorCommand kImportCommand{"--import FILE|- [--dry-run] [--dir DIR]", "append another board's entries not here yet", ImportEntries};
 
 }  // namespace commands

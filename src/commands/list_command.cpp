@@ -21,9 +21,9 @@
 #include "directory/directory_contents.h"
 #include "directory/telnet_address.h"
 #include "commands/directory_command_line.h"
-#include "commands/directory_commands.h"
 #include "commands/entry_text.h"
 #include "commands/json_text.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -277,7 +277,6 @@ void PrintJson(const DirectoryContents& contents) {
     Print(WrittenJson(document));
 }
 
-}  // namespace
 
 int ListDirectory(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--list", {"--json"}, 0, "", [](const DirectoryCommandLine& line) {
@@ -289,5 +288,9 @@ int ListDirectory(const CommandArguments& arguments) {
                                 }},
                                arguments);
 }
+
+}  // namespace
+
+extern const DoorCommand kListCommand{"--list [--json] [--dir DIR]", "the entries and the free places (or as JSON)", ListDirectory};
 
 }  // namespace commands

@@ -11,7 +11,7 @@
 #include "platform/terminal/terminal_text.h"
 #include "platform/attach/call_link.h"
 #include "platform/attach/run_directory.h"
-#include "commands/console_commands.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -107,7 +107,6 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows, const std::ve
     }
 }
 
-}  // namespace
 
 int ListCalls(const CommandArguments& arguments) {
     if (!arguments.empty()) return TellMisuse("--nodes", "unexpected argument " + arguments.front());
@@ -140,5 +139,9 @@ int ListCalls(const CommandArguments& arguments) {
     PrintTable(rows, {true, true, false, false, true, false}, kDirectoryColumn, OutputWidth());
     return 0;
 }
+
+}  // namespace
+
+extern const DoorCommand kNodesCommand{"--nodes", "list the running calls a console may attach to", ListCalls};
 
 }  // namespace commands

@@ -13,8 +13,8 @@
 #include "directory/directory_contents.h"
 #include "directory/remove_entry.h"
 #include "commands/directory_command_line.h"
-#include "commands/directory_commands.h"
 #include "commands/entry_text.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -152,10 +152,13 @@ int Remove(const DirectoryCommandLine& line) {
     return kCommandDone;
 }
 
-}  // namespace
 
 int RemoveFromDirectory(const CommandArguments& arguments) {
     return RunDirectoryCommand({"--remove", {"--yes"}, std::numeric_limits<std::size_t>::max(), "nothing removed", Remove}, arguments);
 }
+
+}  // namespace
+
+extern const DoorCommand kRemoveCommand{"--remove N|N-M... [--yes] [--dir DIR]", "remove entries by number or range: 3 5-9", RemoveFromDirectory};
 
 }  // namespace commands

@@ -1,5 +1,5 @@
-#include "commands/test_command.h"
-
+// norvika-door --test CONFIG: a host's set-up checked as a call reads it, before a caller finds what is
+// wrong; one verdict per check, nothing written.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +21,11 @@
 #include "console/door_text.h"
 #include "directory/bulletin_file.h"
 #include "directory/directory_file.h"
-#include "commands/directory_command_line.h"
 #include "startup/door32_drop_file.h"
 #include "startup/drop_file.h"
 #include "startup/start_door.h"
+#include "commands/directory_command_line.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -312,7 +313,6 @@ void CheckCharacterSet(Report& report) {
     else report.passed(check, std::string(named) + ", as the door knows it");
 }
 
-}  // namespace
 
 int CheckSetUp(const CommandArguments& arguments) {
     std::string path;
@@ -349,5 +349,9 @@ int CheckSetUp(const CommandArguments& arguments) {
                      report.failures() == 1 ? "" : "s");
     return report.status();
 }
+
+}  // namespace
+
+extern const DoorCommand kTestCommand{"--test CONFIG", "check a host's set-up as a call would read it", CheckSetUp};
 
 }  // namespace commands

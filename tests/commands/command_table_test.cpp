@@ -1,4 +1,6 @@
+#include <set>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -6,14 +8,16 @@
 
 namespace {
 
-// A command the door runs but --help does not list would be one no sysop finds.
-TEST(DoorCommands, EveryCommandHasItsLineInTheHelp) {
-    for (const commands::DoorCommand& command : commands::DoorCommands()) {
-        std::string use = commands::UsageOf(command.name);
-        EXPECT_TRUE(use == "norvika-door " + std::string(command.name) ||
-                    use.starts_with("norvika-door " + std::string(command.name) + " "))
-            << command.name << ": " << use;
-        EXPECT_NE(commands::HelpText().find("\n  " + std::string(command.name)), std::string::npos) << command.name;
+// Every row of the table is a command of its own that --help lists, and bash completion can read
+// its options: the use starts with the name, and no description starts with "--".
+TEST(DoorCommands, EveryRowIsACommandOfItsOwnInTheHelp) {
+    std::set<std::string_view> names;
+    for (const commands::DoorCommand* command : commands::DoorCommands()) {
+        EXPECT_TRUE(command->name().starts_with("--")) << command->use;
+        EXPECT_TRUE(names.insert(command->name()).second) << command->name() << " twice";
+        EXPECT_FALSE(command->does.starts_with("--")) << command->use;
+        EXPECT_EQ(commands::UsageOf(command->name()), "norvika-door " + std::string(command->use));
+        EXPECT_NE(commands::HelpText().find("\n  " + std::string(command->name())), std::string::npos) << command->name();
     }
 }
 
