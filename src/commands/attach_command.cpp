@@ -1,3 +1,5 @@
+// norvika-door --attach [NODE] and --watch [NODE]: the call a NODE names, attached with keys or watched
+// without them.
 #include <cerrno>
 #include <charconv>
 #include <cstdio>

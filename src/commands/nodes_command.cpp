@@ -1,3 +1,4 @@
+// norvika-door --nodes: the table of the running calls a console may attach to, fitted to the terminal.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
