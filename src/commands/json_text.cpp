@@ -7,35 +7,62 @@
 namespace commands {
 namespace {
 
-std::string Scalar(const JsonDocument& value) {
-    return value.dump(-1, ' ', false, JsonDocument::error_handler_t::replace);
-}
+// The library's own serializer, made once for the whole document: it escapes every string as JSON
+// wants and puts U+FFFD for a byte that is no UTF-8. (Each dump() of a value would make another,
+// with a fresh 512-byte indent of its own.)
+class Layout {
+public:
+    explicit Layout(std::string& text)
+        : serializer_(nlohmann::detail::output_adapter<char>(text), ' ', JsonDocument::error_handler_t::replace),
+          text_(text) {}
 
-// A value on one line: {"a": 1, "b": [2, 3]}.
-std::string OnOneLine(const JsonDocument& value) {
-    if (value.is_object()) {
-        std::string text = "{";
-        for (auto member = value.begin(); member != value.end(); ++member) {
-            if (member != value.begin()) text += ", ";
-            text += Scalar(member.key()) + ": " + OnOneLine(member.value());
+    // A value on one line: {"a": 1, "b": [2, 3]}.
+    void onOneLine(const JsonDocument& value) {
+        if (value.is_object()) {
+            text_ += '{';
+            for (auto member = value.begin(); member != value.end(); ++member) {
+                if (member != value.begin()) text_ += ", ";
+                key(member.key());
+                onOneLine(member.value());
+            }
+            text_ += '}';
+        } else if (value.is_array()) {
+            text_ += '[';
+            for (std::size_t k = 0; k < value.size(); ++k) {
+                if (k) text_ += ", ";
+                onOneLine(value[k]);
+            }
+            text_ += ']';
+        } else {
+            serializer_.dump(value, false, false, 0);
         }
-        return text + "}";
     }
-    if (value.is_array()) {
-        std::string text = "[";
-        for (std::size_t k = 0; k < value.size(); ++k) text += (k ? ", " : "") + OnOneLine(value[k]);
-        return text + "]";
-    }
-    return Scalar(value);
-}
 
-// A list with each item on a line of its own, indented under its member.
-std::string ItemPerLine(const JsonDocument& list) {
-    if (list.empty()) return "[]";
-    std::string text = "[";
-    for (std::size_t k = 0; k < list.size(); ++k) text += (k ? ",\n    " : "\n    ") + OnOneLine(list[k]);
-    return text + "\n  ]";
-}
+    // A list with each item on a line of its own, indented under its member.
+    void itemPerLine(const JsonDocument& list) {
+        if (list.empty()) {
+            text_ += "[]";
+            return;
+        }
+        text_ += '[';
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            text_ += k ? ",\n    " : "\n    ";
+            onOneLine(list[k]);
+        }
+        text_ += "\n  ]";
+    }
+
+    void key(const std::string& name) {
+        name_ = name;
+        serializer_.dump(name_, false, false, 0);
+        text_ += ": ";
+    }
+
+private:
+    nlohmann::detail::serializer<JsonDocument> serializer_;
+    std::string& text_;
+    JsonDocument name_ = "";
+};
 
 }  // namespace
 
@@ -51,14 +78,21 @@ std::string Cp437ForJson(std::string_view cp437) {
 }
 
 std::string WrittenJson(const JsonDocument& document) {
-    if (!document.is_object() || document.empty()) return OnOneLine(document);
-    std::string text = "{";
+    std::string text;
+    Layout layout(text);
+    if (!document.is_object() || document.empty()) {
+        layout.onOneLine(document);
+        return text;
+    }
+    text += '{';
     for (auto member = document.begin(); member != document.end(); ++member) {
         text += member == document.begin() ? "\n  " : ",\n  ";
-        text += Scalar(member.key()) + ": ";
-        text += member.value().is_array() ? ItemPerLine(member.value()) : OnOneLine(member.value());
+        layout.key(member.key());
+        if (member.value().is_array()) layout.itemPerLine(member.value());
+        else layout.onOneLine(member.value());
     }
-    return text + "\n}";
+    text += "\n}";
+    return text;
 }
 
 }  // namespace commands
