@@ -7,7 +7,8 @@ MAKEFLAGS += --no-print-directory
 # pkg-config module (pc:NAME:PACKAGE) or a module of the system's Python (py:NAME:PACKAGE), with
 # the Debian package that brings it. The tests' packages of the npm registry are in
 # tests/npm/package.json, installed into each build folder by tests/make-check.sh.
-BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
+BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev \
+               pc:nlohmann_json:nlohmann-json3-dev
 # Chromium loads the web page as a visitor's browser does; CHROMIUM=PROGRAM names another than the
 # PATH's chromium.
 CHROMIUM_NEED := $(if $(CHROMIUM),,cmd:chromium:chromium)

@@ -1,3 +1,4 @@
+// Q: both bulletins (and the web page a configuration names), then the farewell.
 #include <string>
 
 #include "core/door.h"

@@ -1,3 +1,5 @@
+// The port names COM1 and COM2 to the NORVIKA_COM1 and NORVIKA_COM2 devices or stdio, in the caller's
+// character set.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>

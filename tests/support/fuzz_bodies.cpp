@@ -11,8 +11,8 @@
 #include "core/run_time_error.h"
 #include "console/prompts.h"
 #include "sysop/hot_key_handlers.h"
-#include "startup/board_list.h"
-#include "startup/directory_command.h"
+#include "commands/board_list.h"
+#include "commands/directory_command_line.h"
 #include "startup/port_open_text.h"
 #include "support/door_harness.h"
 #include "support/fuzz_bodies.h"
@@ -76,11 +76,11 @@ void FuzzPortOpenText(std::string_view input) {
 
 void FuzzBoardList(std::string_view input) {
     try {
-        startup::BoardList list = startup::ReadBoardList(std::string(input));
-        for (const startup::ListedBoard& board : list.boards)
+        commands::BoardList list = commands::ReadBoardList(std::string(input));
+        for (const commands::ListedBoard& board : list.boards)
             if (board.number == 0 || board.number > list.boards.size()) std::abort();
-        if (list.strayNames.size() > startup::kMostStrayNamesKept || list.strayNames.size() > list.strayNameCount) std::abort();
-    } catch (const startup::CommandRefused&) {
+        if (list.strayNames.size() > commands::kMostStrayNamesKept || list.strayNames.size() > list.strayNameCount) std::abort();
+    } catch (const commands::CommandRefused&) {
         // refused whole, with its reason
     }
 }
