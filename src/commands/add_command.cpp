@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/terminal/terminal_width.h"
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/replacement_file.h"
@@ -37,7 +38,7 @@ int Add(const DirectoryCommandLine& line) {
     if (contents.freePlaces() == 0) throw CommandRefused(Full(contents.wholeRecords));
     DirectoryEntry entry;
     if (assignments.empty()) {
-        if (!::isatty(STDIN_FILENO))
+        if (!platform::IsTerminal(STDIN_FILENO))
             throw CommandMisused("give the fields as FIELD=VALUE, such as name=\"Harbor Lights\"; without them --add asks on a terminal");
         std::fprintf(stderr, "A new entry: Enter leaves a field empty.\n");
         if (!AskFields(entry, utf8)) throw CommandRefused("the input ended; nothing added");

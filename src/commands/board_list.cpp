@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/terminal/terminal_text.h"
+#include "platform/terminal/terminal_width.h"
 #include "commands/directory_command_line.h"
 #include "commands/entry_assignments.h"
 #include "commands/entry_text.h"
@@ -310,7 +311,7 @@ std::string Looks(std::string_view bytes, const std::string& whyNotRecords) {
 
 std::string ReadBoardListBytes(const std::string& source, const std::string& named) {
     if (source == "-") {
-        if (::isatty(STDIN_FILENO))
+        if (platform::IsTerminal(STDIN_FILENO))
             throw CommandRefused("standard input is a terminal: give a list through a pipe, such as "
                                  "curl -s URL | norvika-door --import -; nothing imported");
         return ReadAll(STDIN_FILENO, "standard input");

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/system/system_error.h"
+#include "platform/terminal/terminal_width.h"
 #include "core/run_time_error.h"
 #include "directory/capacity.h"
 #include "directory/replacement_file.h"
@@ -183,7 +184,7 @@ bool Confirmed(const std::string& question) {
 
 void ConfirmTakingOut(const DirectoryCommandLine& line, const TakingOut& takingOut) {
     if (line.flags.count("--yes")) return;
-    if (!::isatty(STDIN_FILENO))
+    if (!platform::IsTerminal(STDIN_FILENO))
         throw CommandRefused(std::string(takingOut.untouched) + ": there is no terminal to ask on; --yes " +
                              std::string(takingOut.verb) + " " + takingOut.what + " without asking");
     if (!Confirmed(takingOut.question)) throw CommandRefused(std::string(takingOut.untouched));

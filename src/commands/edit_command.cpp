@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/terminal/terminal_width.h"
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/rewrite_entry.h"
@@ -45,7 +46,7 @@ int Edit(const DirectoryCommandLine& line) {
     const DirectoryEntry before = contents.entries[n - 1];
     DirectoryEntry after = before;
     if (assignments.empty()) {
-        if (!::isatty(STDIN_FILENO))
+        if (!platform::IsTerminal(STDIN_FILENO))
             throw CommandMisused("give the fields to change as FIELD=VALUE; without them --edit asks on a terminal");
         std::fprintf(stderr, "Entry %s: Enter keeps a field as it is.\n", std::to_string(n).c_str());
         if (!AskFields(after, utf8)) throw CommandRefused("the input ended; nothing changed");

@@ -1,7 +1,6 @@
 // norvika-door --list [--json] [--dir DIR]: the directory's entries and its free places, as a
 // table for the sysop or as JSON for a web page or a script. On a terminal the table fits its width:
 // the widest columns give way and a field cut short ends in a mark; to a pipe it is printed whole.
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/terminal_width.h"
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/telnet_address.h"
@@ -50,12 +50,7 @@ std::string PaddedTo(std::string text, std::size_t columns, std::size_t width) {
 }
 
 // The columns of the terminal standard output is, or nothing for a pipe or a file.
-std::optional<std::size_t> TerminalWidth() {
-    winsize size {};
-    if (!::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
-        return std::nullopt;
-    return size.ws_col;
-}
+std::optional<std::size_t> TerminalWidth() { return platform::TerminalColumns(STDOUT_FILENO); }
 
 // Narrows the widest columns, one column at a time, until a row fits `width` or every column is as
 // narrow as its heading (a terminal narrower still wraps the rows). The board's name, which a sysop

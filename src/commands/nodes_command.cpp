@@ -1,5 +1,4 @@
 // norvika-door --nodes: the table of the running calls a console may attach to, fitted to the terminal.
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "platform/terminal/terminal_text.h"
 #include "platform/attach/call_link.h"
 #include "platform/attach/run_directory.h"
+#include "platform/terminal/terminal_width.h"
 #include "commands/entry_text.h"
 #include "commands/command_table.h"
 
@@ -40,10 +40,8 @@ std::size_t Width(const std::string& text) {
 
 // The terminal's width when standard output is one; 0 (no limit) for a pipe or a file.
 std::size_t OutputWidth() {
-    if (!::isatty(STDOUT_FILENO)) return 0;
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
+    if (!platform::IsTerminal(STDOUT_FILENO)) return 0;
+    return platform::TerminalColumns(STDOUT_FILENO).value_or(80);
 }
 
 // The first `count` characters of a UTF-8 text, in bytes.

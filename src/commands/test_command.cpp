@@ -17,6 +17,7 @@
 #include "platform/terminal/terminal_text.h"
 #include "platform/attach/run_directory.h"
 #include "platform/factories.h"
+#include "platform/terminal/terminal_width.h"
 #include "core/door.h"
 #include "core/run_time_error.h"
 #include "console/door_text.h"
@@ -233,7 +234,7 @@ void CheckDevice(Report& report, const std::string& port) {
     if (::access(device.c_str(), R_OK | W_OK) != 0) return fail("cannot open it: " + ErrnoText(errno), errno);
     int descriptor = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return fail("cannot open it: " + ErrnoText(errno), errno);
-    bool terminal = ::isatty(descriptor) != 0;
+    bool terminal = platform::IsTerminal(descriptor);
     ::close(descriptor);
     if (!terminal) {
         report.failed(check, "a device, but no terminal: no caller is on it", fix);
