@@ -2,6 +2,7 @@
 // move its cursor, and none at all for a local call.
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -140,7 +141,8 @@ TEST(ConsoleTerminal, ALocalCallWithNoTerminalAtAllEndsAtOnceAndSaysWhy) {
     options.environment["NORVIKA_CONSOLE"] = "none";
     DoorTool asked({"LOCAL"}, folder.path(), options);
     bool listens = false;
-    for (int look = 0; look < 500 && !listens && !asked.ended(); ++look) {
+    for (auto deadline = std::chrono::steady_clock::now() + kPatience;
+         !listens && !asked.ended() && std::chrono::steady_clock::now() < deadline;) {
         listens = fs::exists(runDirectory) && !fs::is_empty(runDirectory);
         if (!listens) usleep(10000);
     }

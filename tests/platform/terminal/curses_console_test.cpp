@@ -48,10 +48,13 @@ Pty OpenPty() {
     return pty;
 }
 
+// How long a test waits for what is to come: far above the moment it takes on an idle machine.
+constexpr int kPatienceMs = 30000;
+
 // Everything the terminal has been sent so far: reads until it has been quiet for a moment. The
 // kernel hands a pty's bytes over in the background, late on a loaded machine, so the first of
-// them is waited for longer (firstMs; pass quietMs too where nothing should come).
-std::string Drain(int master, int quietMs = 20, int firstMs = 2000) {
+// them is waited for up to the patience (firstMs; pass quietMs too where nothing should come).
+std::string Drain(int master, int quietMs = 20, int firstMs = kPatienceMs) {
     std::string bytes;
     for (;;) {
         pollfd ready{master, POLLIN, 0};
@@ -141,7 +144,7 @@ TEST_F(PtyConsole, EightColourTerminalShowsBrightColoursBold) {
     EXPECT_TRUE(before.find("\x1b[1m") != std::string::npos || before.find(";1m") != std::string::npos) << "bold";
 }
 
-// The keys and the presses of trapped keys the console gives within two seconds, looking until
+// The keys and the presses of trapped keys the console gives within the patience, looking until
 // it has given as many as expected.
 struct Read {
     std::vector<std::string> keys;
@@ -150,7 +153,7 @@ struct Read {
 
 Read ReadKeys(CursesConsole& console, std::size_t keys, std::size_t trapped) {
     Read read;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     while ((read.keys.size() < keys || read.trapped.size() < trapped) && std::chrono::steady_clock::now() < deadline) {
         pollfd ready{console.waitDescriptor(), POLLIN, 0};
         ::poll(&ready, 1, 10);
@@ -201,7 +204,7 @@ TEST_F(PtyConsole, AHotKeyReadWhileLookingForAKeyDoesNotLetTheWaitSleep) {
     Drain(pty.master);
     Send(pty.master, "\x1bOQ");  // F2, arriving just before the door looks for an ordinary key
     pollfd ready{console.waitDescriptor(), POLLIN, 0};
-    ASSERT_EQ(::poll(&ready, 1, 2000), 1);
+    ASSERT_EQ(::poll(&ready, 1, kPatienceMs), 1);
     EXPECT_FALSE(console.takeKey());
     EXPECT_TRUE(console.trappedKeyWaiting());  // it waits in the console now, not on the terminal
     EXPECT_EQ(console.takeTrappedKey(), SpecialKey::Function(2));
@@ -248,7 +251,7 @@ TEST_F(PtyConsole, TerminalClosedByTheSysopLeavesTheConsoleHeadless) {
 std::string SysopTypes(int master, const std::string& prompt, const std::vector<std::pair<std::string, std::string>>& steps) {
     std::string seen;
     auto waitFor = [&](const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
         while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
             seen += Drain(master, 10, 10);
     };
@@ -450,7 +453,7 @@ TEST(ControllingTerminal, TakenOnlyInTheForegroundAndWhenNotTheCallersLine) {
             return HeadlessWhenStdioMayBeTheCallersLine(pty.slave);
         });
         EXPECT_EQ(status, 0) << "situation " << situation;
-        std::string drawn = Drain(pty.master, 5, situation > 0 ? 5 : 2000);
+        std::string drawn = Drain(pty.master, 5, situation > 0 ? 5 : kPatienceMs);
         if (situation > 0) {
             EXPECT_EQ(drawn, "") << "situation " << situation << ": terminal left alone";
         }
