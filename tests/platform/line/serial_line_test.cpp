@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -420,16 +419,15 @@ TEST_F(PtyLine, TheFactoryTakesStdioWhenThePortNamesIt) {
             line->noteWait(platform::Readiness{(p.revents & POLLIN) != 0, (p.revents & (POLLHUP | POLLERR)) != 0});
         }
         if (line->waiting() > 0) reply = static_cast<char>(line->readOne());
+        line->write(reply == 'y' ? "taken\r" : "none\r");
+        line->flush();
         line->close();  // the caller hung up: no wait
         ::_exit(reply == 'y' ? 0 : 1);
     }
     EXPECT_EQ(ReadOnce(master), "raw\r");
     ASSERT_EQ(::write(master, "y", 1), 1);
     // The caller hangs up once the door has taken the answer.
-    auto start = Clock::now();
-    int unread = 1;
-    while (unread > 0 && MillisecondsSince(start) < kPatienceMs && ::ioctl(slave, FIONREAD, &unread) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(ReadOnce(master), "taken\r");
     hangUp();
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
