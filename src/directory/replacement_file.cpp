@@ -182,12 +182,19 @@ ReplacementFile::ReplacementFile(std::string path) : path_(ReplacementTarget(pat
     // Each file this process replaces has a temporary name of its own, even when two paths are one.
     static int made = 0;
     temporaryPath_ = path_ + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(made++);
+    // Noted before it is made, so that a signal that comes as it is made still takes it away.
+    NoteTemporary(temporaryPath_);
     descriptor_ = CreateExclusive(temporaryPath_);
     if (descriptor_ < 0 && errno == EEXIST) {
         // Left by an earlier process that had our process number and died in the middle: no
         // living process writes it.
         ::unlink(temporaryPath_.c_str());
         descriptor_ = CreateExclusive(temporaryPath_);
+    }
+    if (descriptor_ < 0) {
+        int error = errno;
+        ForgetTemporary(temporaryPath_);
+        errno = error;
     }
     // Creating a file fails for want of a file only when its folder is missing.
     if (descriptor_ < 0 && errno == ENOENT) throw core::RunTimeError(core::kPathNotFound, path_);
@@ -200,7 +207,6 @@ ReplacementFile::ReplacementFile(std::string path) : path_(ReplacementTarget(pat
     }
     if (descriptor_ < 0) Fail(path_, errno);
     temporaryExists_ = true;
-    NoteTemporary(temporaryPath_);
     if (exists) {
         // The new file keeps the permissions the sysop gave the old one, and its owner when the
         // sysop's tools run as root, so that the BBS's user can still open it.
