@@ -152,12 +152,19 @@ ReplacementFile::ReplacementFile(const std::string& path) : place_(path), path_(
     static int made = 0;
     const std::string suffix = ".tmp" + std::to_string(::getpid()) + "." + std::to_string(made++);
     temporaryName_ = place_.name() + suffix;
+    // Noted before it is made, so that a signal that comes as it is made still takes it away.
+    NoteTemporary(folder, temporaryName_);
     descriptor_ = CreateExclusive(folder, temporaryName_);
     if (descriptor_ < 0 && errno == EEXIST) {
         // Left by an earlier process that had our process number and died in the middle: no
         // living process writes it.
         ::unlinkat(folder, temporaryName_.c_str(), 0);
         descriptor_ = CreateExclusive(folder, temporaryName_);
+    }
+    if (descriptor_ < 0) {
+        int error = errno;
+        ForgetTemporary(folder, temporaryName_);
+        errno = error;
     }
     // Creating a file fails for want of a file only when its folder is missing.
     if (descriptor_ < 0 && errno == ENOENT) {
@@ -175,7 +182,6 @@ ReplacementFile::ReplacementFile(const std::string& path) : place_(path), path_(
     }
     if (descriptor_ < 0) Fail(path_, errno);
     temporaryExists_ = true;
-    NoteTemporary(folder, temporaryName_);
     if (exists) {
         // The new file keeps the permissions the sysop gave the old one, and its owner when the
         // sysop's tools run as root, so that the BBS's user can still open it.

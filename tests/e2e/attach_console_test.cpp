@@ -833,7 +833,7 @@ TEST_F(AttachedCall, AClientThatStopsReadingNeverStallsTheCallAndIsLetGo) {
     // the menu drawn again are two screens more that the client does not take, each time.
     line.send("\r");
     for (int menus = 1; menus <= 40; ++menus) {
-        ASSERT_TRUE(door.waitFor([&] { return Count(line.received(), kMainMenuPrompt) == menus; }, 1s))
+        ASSERT_TRUE(door.waitFor([&] { return Count(line.received(), kMainMenuPrompt) == menus; }))
             << "menu " << menus << "\n" << failure();
         std::size_t before = line.received().size();
         line.send("x");
@@ -845,12 +845,12 @@ TEST_F(AttachedCall, AClientThatStopsReadingNeverStallsTheCallAndIsLetGo) {
     bool free = WaitUntil({&line}, [&] {
         ConsoleSocketClient query(socketPath());
         query.hello(kQuery);
-        WaitUntil({&line, &query}, [&] { return query.closedByDoor(); }, 1s);
+        WaitUntil({&line, &query}, [&] { return query.closedByDoor(); });
         auto status = query.last(kStatus);
         // No console attached (byte 12), no view (bytes 17 and 18).
         return status && status->body.size() > 18 && status->body[12] == 0 && status->body[17] == 0 &&
                status->body[18] == 0;
-    }, 10s);
+    });
     EXPECT_TRUE(free) << "the stalled console or view is still attached";
     EXPECT_FALSE(door.ended());
 

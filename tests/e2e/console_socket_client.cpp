@@ -53,7 +53,7 @@ void ConsoleSocketClient::sendBytes(const std::string& bytes) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             pollfd writable{fd_, POLLOUT, 0};
-            if (poll(&writable, 1, 1000) <= 0) return;
+            if (poll(&writable, 1, static_cast<int>(kPatience.count())) <= 0) return;
             continue;
         }
         if (n <= 0) return;
@@ -124,7 +124,7 @@ std::optional<std::string> ConnectAsUser(const std::string& socketPath, unsigned
         char buffer[4096];
         for (;;) {
             pollfd readable{fd, POLLIN, 0};
-            if (poll(&readable, 1, 1000) <= 0) break;
+            if (poll(&readable, 1, static_cast<int>(kPatience.count())) <= 0) break;
             ssize_t n = read(fd, buffer, sizeof buffer);
             if (n <= 0) break;
             if (write(result[1], buffer, static_cast<std::size_t>(n)) != n) break;

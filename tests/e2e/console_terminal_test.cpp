@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -148,7 +149,8 @@ TEST(ConsoleTerminal, ALocalCallWithNoTerminalAtAllEndsAtOnceAndSaysWhy) {
     options.environment["NORVIKA_CONSOLE"] = "none";
     DoorTool asked({"LOCAL"}, folder.path(), options);
     bool listens = false;
-    for (int look = 0; look < 500 && !listens && !asked.ended(); ++look) {
+    for (auto deadline = std::chrono::steady_clock::now() + kPatience;
+         !listens && !asked.ended() && std::chrono::steady_clock::now() < deadline;) {
         listens = fs::exists(runDirectory) && !fs::is_empty(runDirectory);
         if (!listens) usleep(10000);
     }

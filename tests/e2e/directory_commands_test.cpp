@@ -10,6 +10,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -293,7 +294,8 @@ TEST(DirectoryCommands, ASignalDuringARemoveTakesItsTemporaryFileAway) {
         fs::resize_file(file, length);
         DoorTool remove({"--remove", "1", "--yes"}, folder.path());
         bool writing = false;
-        for (int turn = 0; turn < 20000 && !writing && !remove.ended(); ++turn) {
+        for (auto deadline = std::chrono::steady_clock::now() + kPatience;
+             !writing && !remove.ended() && std::chrono::steady_clock::now() < deadline;) {
             for (const std::string& name : folder.files()) writing = writing || name != "NORVIKA.DAT";
             if (!writing) usleep(500);
         }
@@ -476,7 +478,9 @@ TEST(DirectoryCommands, RemoveWaitsWhileAnotherProgramHoldsTheLockThenRemoves) {
     ForeignLock backup(folder.file());
     ASSERT_TRUE(backup.held());
     DoorTool remove({"--remove", "2", "--yes"}, folder.path());
-    for (int turn = 0; turn < 500 && !Holds(remove.errorsSoFar(), "waiting"); ++turn) usleep(10000);
+    for (auto deadline = std::chrono::steady_clock::now() + kPatience;
+         !Holds(remove.errorsSoFar(), "waiting") && std::chrono::steady_clock::now() < deadline;)
+        usleep(10000);
     EXPECT_TRUE(Holds(remove.errorsSoFar(), "NORVIKA.DAT is locked by another program; waiting up to 30 seconds"))
         << remove.errorsSoFar();
     usleep(200000);

@@ -2,6 +2,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "e2e/directory_records.h"
 
 namespace e2e {
@@ -40,11 +42,12 @@ ForeignLock::~ForeignLock() {
 void ForeignLock::letGo() { ::flock(descriptor_, LOCK_UN); }
 
 bool SaysItWaits(const DoorTool& tool) {
-    for (int turn = 0; turn < 1000; ++turn) {
-        if (tool.errorsSoFar().find("is locked by another program; waiting") != std::string::npos) return true;
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (tool.errorsSoFar().find("is locked by another program; waiting") == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         ::usleep(10000);
     }
-    return false;
+    return true;
 }
 
 }  // namespace e2e

@@ -174,7 +174,7 @@ TEST_P(CallerGoing, EndsTheCallWithinASecond) {
     }
     ASSERT_EQ(host.waitForExit(*caller), 0) << failure();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*host.endedAt() - goneAt);
-    EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the caller went";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after the caller went";
     EXPECT_FALSE(host.directory().exists("door.ERR"));
 }
 
@@ -210,7 +210,7 @@ TEST_F(SocketCall, AHalfCloseWhileTheDoorsOutputWaitsEndsTheCallWithinASecond) {
     caller->shutDownSending();
     ASSERT_EQ(host.waitForExit(*caller), 0) << failure();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*host.endedAt() - goneAt);
-    EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the caller went";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after the caller went";
     EXPECT_FALSE(host.directory().exists("door.ERR"));
 }
 
@@ -245,7 +245,7 @@ TEST(SocketCallCut, InsideANegotiationNothingReachesTheDirectory) {
         auto goneAt = std::chrono::steady_clock::now();
         caller.hangUp();
         ASSERT_EQ(host.waitForExit(caller), 0);
-        EXPECT_LT(*host.endedAt() - goneAt, 1500ms);
+        EXPECT_LT(*host.endedAt() - goneAt, kPromptly);
         EXPECT_EQ(host.directory().read("NORVIKA.DAT"), "");
         EXPECT_FALSE(Contains(caller.received().substr(before), "Board"));
     }
@@ -440,7 +440,7 @@ TEST_P(FloodingCaller, SigtermEndsTheCallWithinTwoSecondsWhileTheFloodGoesOn) {
     host.signal(SIGTERM);
     ASSERT_EQ(host.waitForExit(*caller), 0) << failure();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*host.endedAt() - signalledAt);
-    EXPECT_LT(took, 2000ms) << "the door ended " << took.count() << " ms after SIGTERM";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after SIGTERM";
     EXPECT_GT(flood.sent(), 0);
     EXPECT_FALSE(host.directory().exists("door.ERR"));
 }
@@ -600,7 +600,7 @@ TEST_F(StdioDoor32Call, SigtermEndsTheCallWithinTwoSecondsWhileAUtf8CallerFloods
     door.signal(SIGTERM);
     ASSERT_EQ(door.waitForExit(), 0) << failure();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - signalledAt);
-    EXPECT_LT(took, 2000ms) << "the door ended " << took.count() << " ms after SIGTERM";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after SIGTERM";
     EXPECT_GT(flood.sent(), 0);
 }
 

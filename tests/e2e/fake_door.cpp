@@ -57,11 +57,11 @@ void PutText(std::string& out, const std::string& text) {
             if (n <= 0) break;
             sent += static_cast<std::size_t>(n);
         }
-        // Whatever the client says until it goes, or a moment without a word.
+        // Whatever the client says until it goes, or a long while without a word.
         char buffer[4096];
         for (;;) {
             pollfd readable{fd, POLLIN, 0};
-            if (poll(&readable, 1, 2000) <= 0) break;
+            if (poll(&readable, 1, static_cast<int>(kPatience.count())) <= 0) break;
             ssize_t n = read(fd, buffer, sizeof buffer);
             if (n <= 0) break;
             Tell(report, kBytes, std::string(buffer, static_cast<std::size_t>(n)));

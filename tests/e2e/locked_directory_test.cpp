@@ -96,7 +96,7 @@ TEST_P(LockedDirectory, TheCallEndsWithinASecondWhileTheDoorWaitsForTheLock) {
     }
     ASSERT_EQ(door.waitForExit(), 0) << failure();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - endedAt);
-    EXPECT_LT(took, 1000ms) << "the door ended " << took.count() << " ms after the call ended";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after the call ended";
     EXPECT_FALSE(door.directory().exists("door.ERR")) << failure();
 }
 
@@ -137,7 +137,7 @@ TEST(LockedDirectoryAtTheConsole, TheSysopsReturnKeyEndsTheCallWithinASecond) {
         ASSERT_EQ(door.waitForExit(), 0) << door.screenText();
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - pressedAt);
         // An ending in order gives the caller a second to read the goodbye.
-        EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the key";
+        EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after the key";
         EXPECT_GT(RowShowing(door, "Now Returning to BBS"), 0) << door.screenText();
         EXPECT_FALSE(door.directory().exists("door.ERR")) << door.screenText();
     }

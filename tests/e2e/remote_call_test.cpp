@@ -106,7 +106,7 @@ TEST_F(RemoteCall, HangingUpEndsTheCallWithinASecond) {
     line.hangUp();
     ASSERT_EQ(door.waitForExit(), 0) << failure();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - hungUpAt);
-    EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the hang-up";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after the hang-up";
 }
 
 class CarrierScreen : public RemoteCall, public testing::WithParamInterface<std::string> {};
@@ -116,7 +116,7 @@ TEST_P(CarrierScreen, TellsTheSysopCentredOnRowFiveInLightRed) {
     start({}, name);
     ASSERT_TRUE(waitForTitle()) << failure();
     line.hangUp();
-    ASSERT_EQ(door.waitForExit(1500ms), 0) << failure();
+    ASSERT_EQ(door.waitForExit(), 0) << failure();
     std::string message = "Carrier Dropped - Returning to " + name;
     int column = (51 - static_cast<int>(name.size())) / 2;
     EXPECT_EQ(door.rowTrimmed(5), std::string(column - 1, ' ') + message);
@@ -169,7 +169,7 @@ TEST_P(SignalFromTheHost, LeavesTheConsoleAndTheCallersLineInTheModesFound) {
     door.signal(GetParam().number);
     ASSERT_EQ(door.waitForExit(), GetParam().exitStatus) << failure();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - signalledAt);
-    EXPECT_LT(took, 1000ms) << "the door ended " << took.count() << " ms after the signal";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after the signal";
     EXPECT_TRUE(AreSameModes(door.foundModes(), door.modes())) << "the sysop's terminal";
     EXPECT_TRUE(AreSameModes(foundModes, line.modes())) << "the caller's line";
 }

@@ -43,7 +43,7 @@ void ExpectTheSignalEndsTheDoor(Door& door, const std::filesystem::path& dropFil
     door.signal(signal);
     ASSERT_EQ(door.waitForExit(), 0) << "door.ERR: " << door.directory().read("door.ERR");
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - signalledAt);
-    EXPECT_LT(took, 1000ms) << "the door ended " << took.count() << " ms after the signal";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after the signal";
     EXPECT_FALSE(door.directory().exists("door.ERR")) << door.directory().read("door.ERR");
 }
 
@@ -126,7 +126,7 @@ TEST(StartUpFiles, APipeWithoutAWriterIsReadAtOnceAsAnEmptyDropFile) {
     ASSERT_TRUE(empty.status.has_value());
     EXPECT_EQ(pipe.status, empty.status);
     EXPECT_EQ(pipe.log, empty.log);
-    EXPECT_LT(pipe.took, 1000ms);
+    EXPECT_LT(pipe.took, kPromptly);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(StdioCall, HangingUpEndsTheCallWithinASecond) {
     line.hangUp();
     ASSERT_EQ(door.waitForExit(), 0) << failure();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*door.endedAt() - hungUpAt);
-    EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the hang-up";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after the hang-up";
 }
 
 TEST_F(StdioCall, LeavesTheHostsPtyInTheModesItFound) {

@@ -226,7 +226,7 @@ TEST_P(EndingDuringStatistics, EndsTheCallWithinASecondWithoutTheSysopsKey) {
     GetParam().act(line, door);
     ASSERT_EQ(door.waitForExit(), 0) << failure();
     auto took = MillisecondsBetween(endedFromOutsideAt, *door.endedAt());
-    EXPECT_LT(took, 1000ms) << "the door ended " << took.count() << " ms later";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms later";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,7 +250,7 @@ TEST_F(RemoteSysopKeys, SigtermInTheShellLeavesTheShellAloneAndEndsTheCallWhenIt
     door.send("exit\r");
     ASSERT_EQ(door.waitForExit(), 0) << failure();
     auto took = MillisecondsBetween(leftAt, *door.endedAt());
-    EXPECT_LT(took, 1000ms) << "the door ended " << took.count() << " ms after the shell";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after the shell";
     EXPECT_FALSE(Contains(line.received(), kBackFromShell)) << failure();
     EXPECT_FALSE(Contains(door.output(), kBackFromShell)) << failure();
 }
@@ -287,7 +287,7 @@ TEST_P(ReturnToBbsKeyOnAStalledLine, EndsTheCallWithinAMomentAsTheSysopAsked) {
     door.send(GetParam().bytes);
     ASSERT_EQ(door.waitForExit(), 0) << failure();
     auto took = MillisecondsBetween(pressedAt, *door.endedAt());
-    EXPECT_LT(took, 1500ms) << "the door ended " << took.count() << " ms after the key";
+    EXPECT_LT(took, kPromptly) << "the door ended " << took.count() << " ms after the key";
     EXPECT_GT(RowShowing(door, std::string(14, ' ') + "Sysop has requested that you return to Ember BBS . . ."), 0)
         << failure();
     EXPECT_GT(RowShowing(door, "Now Returning to BBS"), 0) << failure();

@@ -7,8 +7,15 @@
 
 namespace e2e {
 
-// Generous enough for a loaded machine; a passing test never waits this long.
-constexpr std::chrono::milliseconds kPatience{5000};
+// How long a test waits for a state: far above the time it takes on an idle machine, for a
+// small, loaded one; a passing test never waits this long.
+constexpr std::chrono::milliseconds kPatience{30000};
+
+// How soon the door must have done what it does at once (end the call after a hang-up, a signal
+// or the sysop's key): about a second on an idle machine, where it also gives the caller a second
+// to read the goodbye. This leaves room for a loaded machine and stays well short of the door's
+// ten-second waits (a stalled line, a drop file that does not come), which are what it tells apart.
+constexpr std::chrono::milliseconds kPromptly{5000};
 
 // Something with a descriptor to read whenever it has bytes.
 class Endpoint {

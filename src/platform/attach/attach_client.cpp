@@ -127,12 +127,15 @@ private:
         }
     }
 
-    // Until the door says something, a key comes, or a signal.
+    // Until the door says something, a key comes, or a signal. A trapped key that the console
+    // read while looking for an ordinary one (the sysop typed it meanwhile) gives the terminal no
+    // more to read: it is sent at once, as the door's own wait takes it at once.
     void wait() {
         std::vector<pollfd> looks{{link_.descriptor(), POLLIN, 0}};
         if (console_->waitDescriptor() >= 0) looks.push_back({console_->waitDescriptor(), POLLIN, 0});
         if (SignalWakeDescriptor() >= 0) looks.push_back({SignalWakeDescriptor(), POLLIN, 0});
-        int ready = ::poll(looks.data(), looks.size(), console_->keyTimeoutMs());
+        int timeout = console_->trappedKeyWaiting() ? 0 : console_->keyTimeoutMs();
+        int ready = ::poll(looks.data(), looks.size(), timeout);
         bool signalled = ready != 0 && (ready < 0 || SignalWakeDescriptor() < 0 || looks.back().revents != 0);
         doorSpoke_ = ready <= 0 || looks.front().revents != 0;
         if (!signalled) return;

@@ -1,6 +1,7 @@
 #include "platform/terminal/interactive_shell.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -44,10 +46,32 @@ std::string ShellPath() {
     return shell != nullptr && *shell != '\0' ? shell : "/bin/sh";
 }
 
+// How the shell gets job control on the console's terminal.
+enum class Handover {
+    // The terminal is the door's own controlling terminal: the shell is a job of the door's
+    // session, its foreground group while it runs.
+    ForegroundGroup,
+    // Any other terminal: the shell leads a session of its own with the terminal as its
+    // controlling terminal, so that neither it nor anything it starts reaches the terminal the
+    // door was started from.
+    OwnSession,
+};
+
+Handover HandoverFor(int terminal) {
+    pid_t session = ::tcgetsid(terminal);
+    return session >= 0 && session == ::getsid(0) ? Handover::ForegroundGroup : Handover::OwnSession;
+}
+
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void BecomeShell(int terminal, const char* path) {
-    ::setpgid(0, 0);
-    ::tcsetpgrp(terminal, ::getpid());  // allowed: SIGTTOU is still ignored here
+[[noreturn]] void BecomeShell(int terminal, Handover handover, const char* path) {
+    if (handover == Handover::OwnSession) {
+        // A terminal that another session holds stays that session's: the shell then runs
+        // without one, and still with the terminal on its input and output.
+        if (::setsid() >= 0) ::ioctl(terminal, TIOCSCTTY, 0);
+    } else {
+        ::setpgid(0, 0);
+        ::tcsetpgrp(terminal, ::getpid());  // allowed: SIGTTOU is still ignored here
+    }
     for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal, fd);
     // The door's own descriptors (the caller's line, its files) stay the door's: a program the
     // sysop leaves running must not hold the caller's line open after the door has closed it.
@@ -84,18 +108,23 @@ void InteractiveShell::run() {
     int terminal = console_.waitDescriptor();
     if (terminal < 0) return;
     std::string path = ShellPath();
-    IgnoredSignals ignored;
+    Handover handover = HandoverFor(terminal);
+    // On the door's own terminal the keyboard's signals reach the door's group too.
+    std::optional<IgnoredSignals> ignored;
+    if (handover == Handover::ForegroundGroup) ignored.emplace();
     console_.suspend();
     pid_t door = ::getpgrp();
     pid_t child = ::fork();
-    if (child == 0) BecomeShell(terminal, path.c_str());
-    if (child > 0) {
+    if (child == 0) BecomeShell(terminal, handover, path.c_str());
+    if (child > 0 && handover == Handover::ForegroundGroup) {
         // Both sides set the group, so neither depends on which runs first.
         ::setpgid(child, child);
         ::tcsetpgrp(terminal, child);
-        WaitFor(child);
     }
-    ::tcsetpgrp(terminal, door);
+    if (child > 0) WaitFor(child);
+    // The shell's session ended with it and left the terminal free; on the door's own terminal
+    // the door's group is the foreground again.
+    if (handover == Handover::ForegroundGroup) ::tcsetpgrp(terminal, door);
     console_.resume();
 }
 

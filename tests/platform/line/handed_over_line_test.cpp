@@ -29,8 +29,11 @@ using Clock = std::chrono::steady_clock;
 
 platform::PortSettings Settings() { return startup::ReadPortOpenText("COM1:38400,N,8,1,CS,DS,CD"); }
 
+// How long a test waits for what is to come: far above the moment it takes on an idle machine.
+constexpr int kPatienceMs = 30000;
+
 // Whatever arrives on fd within timeoutMs, in one read.
-std::string ReadOnce(int fd, int timeoutMs = 1000) {
+std::string ReadOnce(int fd, int timeoutMs = kPatienceMs) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return "";
     char buffer[65536];
@@ -40,11 +43,11 @@ std::string ReadOnce(int fd, int timeoutMs = 1000) {
 
 void Send(int fd, const std::string& bytes) { ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), long(bytes.size())); }
 
-// What the line reads within a second, once `count` characters are there.
+// What the line reads within the patience, once `count` characters are there.
 std::string ReadLine(platform::CallerLine& line, std::size_t count) {
     std::string got;
     auto start = Clock::now();
-    while (got.size() < count && Clock::now() - start < std::chrono::seconds(1)) {
+    while (got.size() < count && Clock::now() - start < std::chrono::milliseconds(kPatienceMs)) {
         while (line.waiting() > 0) got += static_cast<char>(line.readOne());
         if (got.size() >= count) break;
         pollfd p{line.waitDescriptor(), POLLIN, 0};
@@ -122,7 +125,7 @@ TEST_F(HandedOverSocket, OnlyNegotiationIsNothingToReadAndNoWait) {
     Send(caller, "\xff\xfd\x06\xff\xfb\x18");
     ASSERT_EQ(ReadOnce(caller, 50), "");  // nothing is answered before the door sends
     pollfd p{line->waitDescriptor(), POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 1000), 1);
+    ASSERT_EQ(::poll(&p, 1, kPatienceMs), 1);
     EXPECT_EQ(line->waiting(), 0);
     EXPECT_EQ(::poll(&p, 1, 0), 0);  // all of it taken: the next wait blocks
     line->flush();
@@ -140,7 +143,7 @@ TEST_F(HandedOverSocket, WhatTheWaitSawReachesTheLineUnderEveryLayer) {
         EXPECT_TRUE(line->carrierDetected());  // it has just looked: it does not look again soon
         Send(caller, "k");
         pollfd p{line->waitDescriptor(), POLLIN, 0};
-        ASSERT_EQ(::poll(&p, 1, 1000), 1);
+        ASSERT_EQ(::poll(&p, 1, kPatienceMs), 1);
         line->noteWait(platform::Readiness{true, false});
         EXPECT_EQ(line->waiting(), 1);
         EXPECT_EQ(line->readOne(), 'k');
@@ -155,7 +158,7 @@ TEST_F(HandedOverSocket, TheFarSideClosingIsTheCarrierLost) {
     ::close(caller);
     caller = -1;
     auto start = Clock::now();
-    while (line->carrierDetected() && Clock::now() - start < std::chrono::seconds(1)) ::poll(nullptr, 0, 10);
+    while (line->carrierDetected() && Clock::now() - start < std::chrono::milliseconds(kPatienceMs)) ::poll(nullptr, 0, 10);
     EXPECT_FALSE(line->carrierDetected());
     EXPECT_EQ(line->waiting(), 0);
 }

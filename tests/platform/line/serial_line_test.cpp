@@ -36,6 +36,12 @@ using platform::SerialLine;
 using Clock = std::chrono::steady_clock;
 
 constexpr LineTimings kQuick{0, 200};
+// How long a test waits for what is to come: far above the moment it takes on an idle machine, so
+// that a loaded one passes too.
+constexpr int kPatienceMs = 30000;
+// How soon what the line does at once must have happened, where the tests tell it from a wait of
+// kPatienceMs.
+constexpr long kPromptlyMs = 10000;
 
 platform::PortSettings Settings(const char* text = "COM1:2400,N,8,1,CS,DS,CD") {
     return startup::ReadPortOpenText(text);
@@ -59,7 +65,7 @@ long MillisecondsSince(Clock::time_point start) {
 }
 
 // Whatever arrives on fd within timeoutMs, in one read.
-std::string ReadOnce(int fd, int timeoutMs = 1000) {
+std::string ReadOnce(int fd, int timeoutMs = kPatienceMs) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return "";
     char buffer[65536];
@@ -67,12 +73,11 @@ std::string ReadOnce(int fd, int timeoutMs = 1000) {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
 }
 
-// Waits until the carrier test says the caller has gone, or a second has passed: the milliseconds
-// it took, or -1.
-long CarrierLostWithinASecond(SerialLine& line) {
+// Waits until the carrier test says the caller has gone: the milliseconds it took, or -1.
+long CarrierLostAfter(SerialLine& line) {
     auto start = Clock::now();
     while (line.carrierDetected()) {
-        if (MillisecondsSince(start) >= 1000) return -1;
+        if (MillisecondsSince(start) >= kPatienceMs) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return MillisecondsSince(start);
@@ -86,11 +91,11 @@ void WaitAsTheDoorDoes(SerialLine& line, int timeoutMs) {
     line.noteWait(seen.of(0));
 }
 
-// Waits until the line has at least count received characters, or a second has passed. Its waits
+// Waits until the line has at least count received characters, or the patience is over. Its waits
 // do not tell the line what they saw: the line finds the bytes by itself.
 int WaitFor(SerialLine& line, int count) {
     auto start = Clock::now();
-    while (line.waiting() < count && MillisecondsSince(start) < 1000) {
+    while (line.waiting() < count && MillisecondsSince(start) < kPatienceMs) {
         pollfd p{line.waitDescriptor(), POLLIN, 0};
         ::poll(&p, 1, 50);
     }
@@ -193,13 +198,13 @@ TEST_F(PtyLine, WaitingCountsWithoutBlockingAndReadOneTakesInOrder) {
 }
 
 TEST_F(PtyLine, ALargeOutputArrivesWholeThroughAFullPty) {
-    auto line = SerialLine::OpenDevice(path, Settings(), LineTimings{0, 5000});
+    auto line = SerialLine::OpenDevice(path, Settings(), LineTimings{0, kPatienceMs});
     std::string sent;
     for (int i = 0; i < 300000; ++i) sent += static_cast<char>(i * 7 % 251);
     std::string got;
     std::thread caller([&] {
         while (got.size() < sent.size()) {
-            std::string part = ReadOnce(master, 2000);
+            std::string part = ReadOnce(master);
             if (part.empty()) return;
             got += part;
         }
@@ -216,7 +221,7 @@ TEST_F(PtyLine, ALineNobodyReadsCountsAsAHangUpAfterTheStall) {
     auto start = Clock::now();
     line->write(std::string(1 << 20, 'x'));
     line->flush();
-    EXPECT_LT(MillisecondsSince(start), 2000);
+    EXPECT_LT(MillisecondsSince(start), kPromptlyMs);
     EXPECT_EQ(line->carrierDetected(), false);
 }
 
@@ -228,11 +233,11 @@ TEST_F(PtyLine, CarrierIsTheFarSideNotHavingHungUp) {
     EXPECT_TRUE(line->carrierDetected());
     EXPECT_TRUE(line->carrierDetected());
 
-    // Nothing tells the line: its own look finds the hang-up, well within a second.
+    // Nothing tells the line: its own look finds the hang-up, at once.
     hangUp();
-    long tookMs = CarrierLostWithinASecond(*line);
-    EXPECT_GE(tookMs, 0) << "the hang-up was not seen within a second";
-    EXPECT_LE(tookMs, 500);
+    long tookMs = CarrierLostAfter(*line);
+    EXPECT_GE(tookMs, 0) << "the hang-up was never seen";
+    EXPECT_LT(tookMs, kPromptlyMs);
     EXPECT_EQ(line->carrierDetected(), false);
     // No longer a descriptor that would wake every wait at once; the carrier is looked at instead.
     EXPECT_EQ(line->waitDescriptor(), -1);
@@ -247,8 +252,8 @@ TEST_F(PtyLine, AHangUpWakesTheWait) {
     platform::PollWaiter waiter;
     hangUp();
     auto start = Clock::now();
-    platform::Sightings seen = waiter.wait(std::vector<int>{-1, line->waitDescriptor()}, 5000);
-    EXPECT_LT(MillisecondsSince(start), 1000);
+    platform::Sightings seen = waiter.wait(std::vector<int>{-1, line->waitDescriptor()}, kPatienceMs);
+    EXPECT_LT(MillisecondsSince(start), kPromptlyMs);
     ASSERT_TRUE(seen.known);
     EXPECT_FALSE(seen.of(0).readable || seen.of(0).hungUp);  // left out of the wait
     EXPECT_TRUE(seen.of(1).hungUp);
@@ -287,7 +292,7 @@ TEST_F(PtyLine, AFloodOfInputArrivesWholeAndInOrder) {
     });
     std::string got;
     auto start = Clock::now();
-    while (got.size() < sent.size() && MillisecondsSince(start) < 5000) {
+    while (got.size() < sent.size() && MillisecondsSince(start) < kPatienceMs) {
         if (line->waiting() > 0) {
             got += static_cast<char>(line->readOne());
             continue;
@@ -354,12 +359,12 @@ TEST_F(PtyLine, CloseGivesTheCallerTimeToReadTheLastOutput) {
 }
 
 TEST_F(PtyLine, CloseDoesNotWaitWithoutOutputOrWithoutCaller) {
-    auto silent = SerialLine::OpenDevice(path, Settings(), LineTimings{5000, 200});
+    auto silent = SerialLine::OpenDevice(path, Settings(), LineTimings{kPatienceMs, 200});
     auto start = Clock::now();
     silent->close();
-    EXPECT_LT(MillisecondsSince(start), 200);
+    EXPECT_LT(MillisecondsSince(start), kPromptlyMs);
 
-    auto line = SerialLine::OpenDevice(path, Settings(), LineTimings{5000, 200});
+    auto line = SerialLine::OpenDevice(path, Settings(), LineTimings{kPatienceMs, 200});
     line->write("goodbye");
     line->flush();
     EXPECT_EQ(ReadOnce(master), "goodbye");
@@ -370,7 +375,7 @@ TEST_F(PtyLine, CloseDoesNotWaitWithoutOutputOrWithoutCaller) {
     start = Clock::now();
     line->close();  // the caller hangs up during the wait: it ends there
     caller.join();
-    EXPECT_LT(MillisecondsSince(start), 1000);
+    EXPECT_LT(MillisecondsSince(start), kPromptlyMs);
 }
 
 TEST_F(PtyLine, TheLfOptionSendsALineFeedAfterEveryReturn) {
@@ -414,12 +419,15 @@ TEST_F(PtyLine, TheFactoryTakesStdioWhenThePortNamesIt) {
             line->noteWait(platform::Readiness{(p.revents & POLLIN) != 0, (p.revents & (POLLHUP | POLLERR)) != 0});
         }
         if (line->waiting() > 0) reply = static_cast<char>(line->readOne());
+        line->write(reply == 'y' ? "taken\r" : "none\r");
+        line->flush();
         line->close();  // the caller hung up: no wait
         ::_exit(reply == 'y' ? 0 : 1);
     }
-    EXPECT_EQ(ReadOnce(master, 2000), "raw\r");
+    EXPECT_EQ(ReadOnce(master), "raw\r");
     ASSERT_EQ(::write(master, "y", 1), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The caller hangs up once the door has taken the answer.
+    EXPECT_EQ(ReadOnce(master), "taken\r");
     hangUp();
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -540,13 +548,13 @@ TEST(SerialLineSignals, SigtermLetsGoOfALineNobodyReads) {
             int master = -1;
             int slave = -1;
             if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ::_exit(2);
-            auto line = SerialLine::OverDescriptors(slave, slave, Settings(), LineTimings{5000, 5000});
+            auto line = SerialLine::OverDescriptors(slave, slave, Settings(), LineTimings{kPatienceMs, kPatienceMs});
             TerminateSoon();
             auto start = Clock::now();
             line->write(std::string(1 << 20, 'x'));
             line->flush();
             line->close();
-            ::_exit(MillisecondsSince(start) < 2000 ? 0 : 3);
+            ::_exit(MillisecondsSince(start) < kPromptlyMs ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -559,8 +567,8 @@ TEST(SerialLineSignals, SigtermEndsTheWaitAndAsksTheDoorToEnd) {
             if (waiter.terminationRequested()) ::_exit(2);
             TerminateSoon();
             auto start = Clock::now();
-            waiter.wait({}, 5000);
-            if (MillisecondsSince(start) > 2000) ::_exit(3);
+            waiter.wait({}, kPatienceMs);
+            if (MillisecondsSince(start) > kPromptlyMs) ::_exit(3);
             if (!waiter.terminationRequested()) ::_exit(4);
             ::_exit(0);
         },

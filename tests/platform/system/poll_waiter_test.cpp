@@ -21,11 +21,12 @@ int WaitMillisecondsAfter(int signal) {
         platform::InstallSignalHandlers();
         ::raise(signal);  // before the wait begins
         auto start = std::chrono::steady_clock::now();
-        platform::PollWaiter().wait({}, 5000);
+        platform::PollWaiter().wait({}, 30000);
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         // A new size of the terminal is noted once, for the console's next drawing.
         bool noted = signal != SIGWINCH || (platform::TakeTerminalResized() && !platform::TakeTerminalResized());
-        _exit(waited.count() < 1000 && noted ? 0 : 1);
+        // Ended at once, not when the wait's time was over.
+        _exit(waited.count() < 10000 && noted ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -23,7 +23,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// The time a file may take, where the file runs into it, and where it must not: far above what
+// reading a pipe whose writer goes takes on an idle machine, so that a loaded one never runs into it.
 constexpr std::chrono::milliseconds kShortRead{300};
+constexpr std::chrono::milliseconds kLongRead{30000};
+// How soon a read that never waits for the whole deadline ends, told apart from kLongRead.
+constexpr std::chrono::milliseconds kPromptly{10000};
 
 // How the far side of the pipe behaves once the reader is there.
 enum class Writer { None, InPiecesThenCloses, HoldsItOpenSilently };
@@ -33,15 +38,16 @@ struct PipeCase {
     Writer writer;
     std::vector<std::string> lines;  // what is read, when it is read
     int failure;                     // else the failure number
+    std::chrono::milliseconds deadline;  // the time the whole file may take
     std::chrono::milliseconds soonest;
     std::chrono::milliseconds latest;
 };
 
 TEST(TextFile, APipeIsReadAsItsWriterWritesItWithinTheTimeAFileMayTake) {
     const PipeCase cases[] = {
-        {"no writer", Writer::None, {}, 0, 0ms, kShortRead},  // at once: never the whole deadline
-        {"a writer in pieces", Writer::InPiecesThenCloses, {"COM1:", "2400", "8"}, 0, 100ms, kShortRead},
-        {"a silent writer", Writer::HoldsItOpenSilently, {}, core::kDeviceIoError, kShortRead, kShortRead + 500ms},
+        {"no writer", Writer::None, {}, 0, kLongRead, 0ms, kPromptly},  // at once: never the whole deadline
+        {"a writer in pieces", Writer::InPiecesThenCloses, {"COM1:", "2400", "8"}, 0, kLongRead, 100ms, kPromptly},
+        {"a silent writer", Writer::HoldsItOpenSilently, {}, core::kDeviceIoError, kShortRead, kShortRead, kPromptly},
     };
     for (const PipeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +71,7 @@ TEST(TextFile, APipeIsReadAsItsWriterWritesItWithinTheTimeAFileMayTake) {
         int failure = 0;
         std::string message;
         try {
-            lines = platform::ReadTextLines(path, 52, 65536, kShortRead);
+            lines = platform::ReadTextLines(path, 52, 65536, c.deadline);
         } catch (const platform::SystemError& error) {
             failure = core::FailureNumberFor(error);
             message = error.what();

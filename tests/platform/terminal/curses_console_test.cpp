@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,10 +48,13 @@ Pty OpenPty() {
     return pty;
 }
 
+// How long a test waits for what is to come: far above the moment it takes on an idle machine.
+constexpr int kPatienceMs = 30000;
+
 // Everything the terminal has been sent so far: reads until it has been quiet for a moment. The
 // kernel hands a pty's bytes over in the background, late on a loaded machine, so the first of
-// them is waited for longer (firstMs; pass quietMs too where nothing should come).
-std::string Drain(int master, int quietMs = 20, int firstMs = 2000) {
+// them is waited for up to the patience (firstMs; pass quietMs too where nothing should come).
+std::string Drain(int master, int quietMs = 20, int firstMs = kPatienceMs) {
     std::string bytes;
     for (;;) {
         pollfd ready{master, POLLIN, 0};
@@ -139,7 +144,7 @@ TEST_F(PtyConsole, EightColourTerminalShowsBrightColoursBold) {
     EXPECT_TRUE(before.find("\x1b[1m") != std::string::npos || before.find(";1m") != std::string::npos) << "bold";
 }
 
-// The keys and the presses of trapped keys the console gives within two seconds, looking until
+// The keys and the presses of trapped keys the console gives within the patience, looking until
 // it has given as many as expected.
 struct Read {
     std::vector<std::string> keys;
@@ -148,7 +153,7 @@ struct Read {
 
 Read ReadKeys(CursesConsole& console, std::size_t keys, std::size_t trapped) {
     Read read;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     while ((read.keys.size() < keys || read.trapped.size() < trapped) && std::chrono::steady_clock::now() < deadline) {
         pollfd ready{console.waitDescriptor(), POLLIN, 0};
         ::poll(&ready, 1, 10);
@@ -199,7 +204,7 @@ TEST_F(PtyConsole, AHotKeyReadWhileLookingForAKeyDoesNotLetTheWaitSleep) {
     Drain(pty.master);
     Send(pty.master, "\x1bOQ");  // F2, arriving just before the door looks for an ordinary key
     pollfd ready{console.waitDescriptor(), POLLIN, 0};
-    ASSERT_EQ(::poll(&ready, 1, 2000), 1);
+    ASSERT_EQ(::poll(&ready, 1, kPatienceMs), 1);
     EXPECT_FALSE(console.takeKey());
     EXPECT_TRUE(console.trappedKeyWaiting());  // it waits in the console now, not on the terminal
     EXPECT_EQ(console.takeTrappedKey(), SpecialKey::Function(2));
@@ -240,28 +245,41 @@ TEST_F(PtyConsole, TerminalClosedByTheSysopLeavesTheConsoleHeadless) {
     EXPECT_EQ(console.waitDescriptor(), -1);  // no descriptor left that would wake every wait
 }
 
+// The sysop at the terminal's keyboard: waits for the prompt, types each command and waits for
+// what it prints, then leaves the shell. Gives all the terminal was sent. Each wait has a deadline
+// far above the few milliseconds it takes, for a loaded machine.
+std::string SysopTypes(int master, const std::string& prompt, const std::vector<std::pair<std::string, std::string>>& steps) {
+    std::string seen;
+    auto waitFor = [&](const std::string& text) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+        while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            seen += Drain(master, 10, 10);
+    };
+    waitFor(prompt);
+    for (const auto& [typed, printed] : steps) {
+        EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        waitFor(printed);
+    }
+    EXPECT_EQ(::write(master, "exit\n", 5), 5);
+    return seen;
+}
+
+void SetUpSysopsShell() {
+    ::setenv("SHELL", "/bin/sh", 1);
+    ::setenv("PS1", "sysop> ", 1);
+    ::unsetenv("ENV");
+}
+
 TEST_F(PtyConsole, ShellRunsInteractivelyOnTheTerminalAndGivesItBack) {
     CursesConsole console(pty.slave, "xterm");
     console.present(TextScreen{});
     Drain(pty.master);
-    ::setenv("SHELL", "/bin/sh", 1);
-    ::setenv("PS1", "sysop> ", 1);
-    ::unsetenv("ENV");
+    SetUpSysopsShell();
     struct sigaction interruptBefore {};
     ::sigaction(SIGINT, nullptr, &interruptBefore);
 
-    // The sysop, at the keyboard: waits for the prompt, runs a command, leaves.
     std::string seen;
-    std::thread sysop([&] {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (seen.find("sysop> ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            seen += Drain(pty.master, 10, 10);
-        ssize_t typed = ::write(pty.master, "echo $((6*7))\n", 14);
-        while (seen.find("42") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            seen += Drain(pty.master, 10, 10);
-        typed += ::write(pty.master, "exit\n", 5);
-        EXPECT_EQ(typed, 19);
-    });
+    std::thread sysop([&] { seen = SysopTypes(pty.master, "sysop> ", {{"echo $((6*7))\n", "42"}}); });
     platform::InteractiveShell shell(console);
     shell.run();
     sysop.join();
@@ -272,6 +290,74 @@ TEST_F(PtyConsole, ShellRunsInteractivelyOnTheTerminalAndGivesItBack) {
     struct sigaction interrupt {};
     ::sigaction(SIGINT, nullptr, &interrupt);
     EXPECT_EQ(interrupt.sa_handler, interruptBefore.sa_handler) << "the door's own signal handling is back";
+}
+
+// What the kernel says of the shell it is asked from: its process, group, session, controlling
+// terminal and that terminal's foreground group (fields 1 and 5 to 8 of /proc/PID/stat).
+struct ShellProcess {
+    long pid = -1, group = -1, session = -1, terminal = -1, foreground = -1;
+};
+const std::string kAskTheShell = "echo \"self$((6*7)) $(cut -d' ' -f1,5-8 /proc/$$/stat)\"\n";
+
+ShellProcess ShellsAnswer(const std::string& seen) {
+    ShellProcess shell;
+    std::size_t answer = seen.find("self42 ");
+    if (answer != std::string::npos)
+        std::sscanf(seen.c_str() + answer, "self42 %ld %ld %ld %ld %ld", &shell.pid, &shell.group, &shell.session,
+                    &shell.terminal, &shell.foreground);
+    return shell;
+}
+
+// The shell has job control on the console's terminal, whichever terminal the door was started
+// from: on a terminal that is not the door's own it leads a session of its own there (else it
+// would look to the door's terminal, as a background job there, and be stopped); on the door's
+// own controlling terminal it is the foreground job of the door's session.
+TEST_F(PtyConsole, ShellHasJobControlOnTheConsolesTerminal) {
+    SetUpSysopsShell();
+    struct stat device {};
+    ASSERT_EQ(::fstat(pty.slave, &device), 0);
+    for (bool doorsOwnTerminal : {false, true}) {
+        SCOPED_TRACE(doorsOwnTerminal ? "the console's terminal is the door's controlling terminal"
+                                      : "the door was started from another terminal, or none");
+        auto sysop = [&] {
+            return SysopTypes(pty.master, "sysop> ", {{kAskTheShell, "self42 "}, {"echo $((7*8))\n", "56"}});
+        };
+        pid_t door = ::getpid();
+        std::string seen;
+        if (doorsOwnTerminal) {
+            door = ::fork();
+            if (door == 0) {
+                ::setsid();
+                ::ioctl(pty.slave, TIOCSCTTY, 0);
+                CursesConsole console(pty.slave, "xterm");
+                console.present(TextScreen{});
+                platform::InteractiveShell(console).run();
+                ::_exit(0);
+            }
+            ASSERT_GT(door, 0);
+            seen = sysop();
+            int status = -1;
+            ::waitpid(door, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else {
+            CursesConsole console(pty.slave, "xterm");
+            console.present(TextScreen{});
+            Drain(pty.master);
+            std::thread atTheKeyboard([&] { seen = sysop(); });
+            platform::InteractiveShell(console).run();
+            atTheKeyboard.join();
+        }
+
+        ShellProcess shell = ShellsAnswer(seen);
+        ASSERT_GT(shell.pid, 0) << seen;
+        EXPECT_EQ(shell.session, doorsOwnTerminal ? door : shell.pid) << seen;
+        EXPECT_EQ(shell.group, shell.pid) << "a job of its own";
+        EXPECT_EQ(static_cast<dev_t>(shell.terminal), device.st_rdev) << "its controlling terminal is the console's";
+        EXPECT_EQ(shell.foreground, shell.group) << "the foreground job there";
+        if (!doorsOwnTerminal) {
+            EXPECT_EQ(::tcgetsid(pty.slave), -1) << "the shell's session ended with it and left the terminal free";
+        }
+    }
 }
 
 TEST_F(PtyConsole, FatalSignalPutsTheTerminalBackBeforeTheDoorDies) {
@@ -367,7 +453,7 @@ TEST(ControllingTerminal, TakenOnlyInTheForegroundAndWhenNotTheCallersLine) {
             return HeadlessWhenStdioMayBeTheCallersLine(pty.slave);
         });
         EXPECT_EQ(status, 0) << "situation " << situation;
-        std::string drawn = Drain(pty.master, 5, situation > 0 ? 5 : 2000);
+        std::string drawn = Drain(pty.master, 5, situation > 0 ? 5 : kPatienceMs);
         if (situation > 0) {
             EXPECT_EQ(drawn, "") << "situation " << situation << ": terminal left alone";
         }
