@@ -12,5 +12,6 @@ int CheckDirectoryFile(const CommandArguments& arguments);   // --check [--repai
 int EditEntry(const CommandArguments& arguments);            // --edit N [FIELD=VALUE ...]
 int AddEntry(const CommandArguments& arguments);             // --add [FIELD=VALUE ...]
 int ImportEntries(const CommandArguments& arguments);        // --import FILE|- [--dry-run]
+int ProbeBoards(const CommandArguments& arguments);          // --probe [--timeout S] [--parallel N] [--quiet]
 
 }  // namespace startup
