@@ -174,7 +174,6 @@ std::string SeenStateText(const BoardSeen& seen) {
     case SeenState::neverTried: return "never tried";
     case SeenState::answered: return "answered " + IsoDate(seen.lastAnswered);
     case SeenState::silent:
-        if (seen.lastAnswered == 0) return "never answered, tried since " + IsoDate(seen.silentSince);
         return "no answer since " + IsoDate(seen.silentSince);
     }
     return "";

@@ -66,7 +66,8 @@ std::vector<BoardSeen> SeenStatesOf(const std::vector<DirectoryEntry>& entries, 
 std::vector<BoardSeen> ReadSeenStates(const std::vector<DirectoryEntry>& entries,
                                       const std::string& seenPath = kSeenFileName);
 
-// "answered 2027-01-03", "no answer since 2026-11-02", "never tried"; empty without an address.
+// "answered 2027-01-03", "no answer since 2026-11-02" (its last answer, else its first try), "never
+// tried"; empty without an address.
 std::string SeenStateText(const BoardSeen& seen);
 
 }  // namespace directory

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "directory/syncterm_list.h"
+#include "directory/telnet_address.h"
 #include "startup/directory_command.h"
 #include "startup/entry_assignments.h"
 #include "startup/entry_text.h"
@@ -113,6 +115,68 @@ BoardList JsonListOf(const std::string& bytes) {
     return list;
 }
 
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+ListedBoard BoardOf(const directory::DialingEntry& dialing, std::uint64_t number) {
+    ListedBoard board;
+    board.number = number;
+    directory::SetField(board.entry, directory::Field::bbsName, FieldValueOf(directory::Field::bbsName, dialing.name));
+    if (HasControlByte(dialing.name) || HasControlByte(dialing.comment) || HasControlByte(dialing.address)) {
+        board.unfit = "it holds control bytes";
+        return board;
+    }
+    if (!dialing.connectionType.empty() && LowerCase(dialing.connectionType) != "telnet") {
+        board.unfit = "its connection is " + dialing.connectionType + ", not telnet";
+        return board;
+    }
+    std::string host = dialing.address;
+    std::optional<std::uint16_t> port = dialing.port;
+    if (dialing.portWritten && !port) {
+        board.unfit = "its Port= is not a port number";
+        return board;
+    }
+    // "bbs.example.org:2323" in the address, as some lists write it.
+    if (std::size_t colon = host.rfind(':'); !dialing.portWritten && colon != std::string::npos && host.find(':') == colon) {
+        std::string digits = host.substr(colon + 1);
+        unsigned value = 0;
+        bool fits = !digits.empty() && digits.size() <= 5;
+        for (char c : digits) {
+            fits = fits && c >= '0' && c <= '9';
+            if (fits) value = value * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (fits && value >= 1 && value <= 65535) {
+            port = static_cast<std::uint16_t>(value);
+            host.resize(colon);
+        }
+    }
+    if (host.empty()) {
+        board.unfit = "it has no address";
+        return board;
+    }
+    std::string address = LowerCase(host) + (port && *port != 23 ? ":" + std::to_string(*port) : "");
+    std::string notes = "telnet://" + address + (dialing.comment.empty() ? "" : " " + dialing.comment);
+    directory::SetField(board.entry, directory::Field::notes, FieldValueOf(directory::Field::notes, notes));
+    std::optional<std::string> kept = directory::TelnetAddressIn(board.entry.field(directory::Field::notes));
+    if (!kept || *kept != address) {
+        board.unfit = "its address " + host + " is not a host name or IPv4 address the notes can hold";
+        return board;
+    }
+    board.unfit = UnfitnessOf(board.entry);
+    return board;
+}
+
+BoardList DialingDirectoryOf(const std::string& bytes) {
+    BoardList list;
+    list.dialingDirectory = true;
+    std::vector<directory::DialingEntry> entries = directory::ReadDialingDirectory(bytes);
+    list.boards.reserve(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) list.boards.push_back(BoardOf(entries[k], k + 1));
+    return list;
+}
+
 }  // namespace
 
 std::string ReadBoardListBytes(const std::string& source, const std::string& named) {
@@ -140,6 +204,7 @@ std::string ReadBoardListBytes(const std::string& source, const std::string& nam
 }
 
 BoardList ReadBoardList(const std::string& bytes) {
+    if (directory::IsDialingDirectory(bytes)) return DialingDirectoryOf(bytes);
     std::size_t first = bytes.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && (bytes[first] == '{' || bytes[first] == '[')) return JsonListOf(bytes);
     return RecordsOf(bytes);

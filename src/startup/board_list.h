@@ -20,6 +20,7 @@ struct ListedBoard {
 
 struct BoardList {
     bool json = false;
+    bool dialingDirectory = false;  // a SyncTERM dialing directory
     std::vector<ListedBoard> boards;
     std::size_t tornTailBytes = 0;  // of a NORVIKA.DAT whose last record is torn
 };
@@ -29,8 +30,9 @@ struct BoardList {
 // CommandRefused; so does a file that cannot be read, with the system's reason.
 std::string ReadBoardListBytes(const std::string& source, const std::string& named);
 
-// The boards of the bytes: JSON when they start (after blanks) with { or [, else records of 166
-// bytes. JSON that is not valid, or holds no list of entries, throws CommandRefused.
+// The boards of the bytes: a SyncTERM dialing directory when its first line that is not blank nor
+// a comment is a "[name]" section; JSON when they start (after blanks) with { or [; else records
+// of 166 bytes. A dialing directory's telnet entries are taken, their address in the notes. JSON that is not valid, or holds no list of entries, throws CommandRefused.
 BoardList ReadBoardList(const std::string& bytes);
 
 }  // namespace startup

@@ -1,9 +1,11 @@
-// norvika-door --export [CONFIG] [--html FILE] [--dir DIR]: writes both bulletins now, byte for byte
-// as a call's Q writes them: to the paths of the configuration file's lines 6 and 7, or without one
-// (or with LOCAL) to the names a LOCAL call writes; and the web page that --html or the
-// configuration's HTML= line names.
+// norvika-door --export [CONFIG] [--html FILE] [--syncterm FILE] [--dir DIR]: writes both bulletins
+// now, byte for byte as a call's Q writes them: to the paths of the configuration file's lines 6
+// and 7, or without one (or with LOCAL) to the names a LOCAL call writes; the web page that --html
+// or the configuration's HTML= line names; and the SyncTERM dialing directory that --syncterm or
+// its SYNCTERM= line names.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "platform/system/system_error.h"
 #include "core/run_time_error.h"
 #include "console/door_text.h"
+#include "directory/syncterm_list.h"
 #include "directory/write_bulletins.h"
 #include "startup/configuration_file.h"
 #include "startup/directory_command.h"
@@ -28,15 +31,21 @@ std::string Shown(const std::string& path) {
 }
 
 constexpr std::string_view kHtmlOption = "--html";
+constexpr std::string_view kSyncTermOption = "--syncterm";
 
-int Export(const DirectoryCommandLine& line, const std::optional<std::string>& htmlOperand) {
+int Export(const DirectoryCommandLine& line, const std::optional<std::string>& htmlOperand,
+           const std::optional<std::string>& syncTermOperand) {
     if (line.flags.count(std::string(kHtmlOption)))
         throw CommandMisused("--html needs the web page's file, such as --html /var/www/boards.html");
+    if (line.flags.count(std::string(kSyncTermOption)))
+        throw CommandMisused("--syncterm needs the dialing directory's file, such as --syncterm /var/www/boards.lst");
     directory::BulletinPaths paths{kLocalPlainBulletin, kLocalAnsiBulletin};
     std::vector<directory::FileInUse> filesInUse;
     // A page named on the command line is named from where the command was given.
     std::optional<std::string> htmlPath;
     if (htmlOperand) htmlPath = htmlOperand->empty() ? "" : (line.startedIn / *htmlOperand).string();
+    std::optional<std::string> listPath;
+    if (syncTermOperand) listPath = syncTermOperand->empty() ? "" : (line.startedIn / *syncTermOperand).string();
     if (!line.operands.empty() && console::UpperCase(line.operands[0]) != "LOCAL") {
         // Named as the shell gives it, from where the command was given.
         std::string configurationPath = (line.startedIn / line.operands[0]).string();
@@ -46,6 +55,8 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
         filesInUse = {{configurationPath, "the configuration file"}, {configuration.dropFilePath, "the drop file"}};
         if (!htmlPath && configuration.htmlPagePath && !configuration.htmlPagePath->empty())
             htmlPath = configuration.htmlPagePath;
+        if (!listPath && configuration.syncTermPath && !configuration.syncTermPath->empty())
+            listPath = configuration.syncTermPath;
     }
     if (htmlPath) {
         // Refused before anything is written, so a page over a file in use leaves the bulletins too.
@@ -54,6 +65,15 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
         inUse.push_back({paths.plain, "the plain bulletin"});
         inUse.push_back({paths.ansi, "the ANSI bulletin"});
         directory::CheckBulletinPath(*htmlPath, inUse);
+    }
+    std::vector<directory::FileInUse> listInUse = filesInUse;
+    listInUse.push_back({paths.plain, "the plain bulletin"});
+    listInUse.push_back({paths.ansi, "the ANSI bulletin"});
+    if (htmlPath) listInUse.push_back({*htmlPath, "the web page"});
+    if (listPath) {
+        std::vector<directory::FileInUse> inUse = listInUse;
+        inUse.push_back({directory::kDirectoryFileName, "the directory file"});
+        directory::CheckBulletinPath(*listPath, inUse);
     }
     std::optional<directory::DirectoryFile> file =
         directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--export"));
@@ -77,23 +97,35 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
         std::printf("Wrote the web page %s with %s.\n", Shown(*htmlPath).c_str(),
                     EntriesText(static_cast<std::uint64_t>(page.entries)).c_str());
     }
+    if (listPath) {
+        std::optional<directory::DirectoryFile> again =
+            directory::OpenExistingDirectory(directory::kDirectoryFileName, CommandLockWait("--export"));
+        int boards = directory::WriteSyncTermList(again ? &*again : nullptr, *listPath, listInUse,
+                                                  static_cast<std::int64_t>(std::time(nullptr)));
+        std::printf("Wrote the SyncTERM dialing directory %s with %d telnet board%s.\n", Shown(*listPath).c_str(), boards,
+                    boards == 1 ? "" : "s");
+    }
     return kCommandDone;
 }
 
 }  // namespace
 
 int ExportBulletinsNow(const CommandArguments& arguments) {
-    // --html takes the page's file; without one it stays behind as a flag, which the body refuses.
+    // --html and --syncterm take their file; without one each stays behind as a flag, which the
+    // body refuses.
     CommandArguments rest;
-    std::optional<std::string> html;
+    std::optional<std::string> html, syncTerm;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == kHtmlOption && i + 1 < arguments.size() && !arguments[i + 1].starts_with("--") && !html)
+        bool hasValue = i + 1 < arguments.size() && !arguments[i + 1].starts_with("--");
+        if (arguments[i] == kHtmlOption && hasValue && !html)
             html = arguments[++i];
+        else if (arguments[i] == kSyncTermOption && hasValue && !syncTerm)
+            syncTerm = arguments[++i];
         else
             rest.push_back(arguments[i]);
     }
-    return RunDirectoryCommand({"--export", {kHtmlOption}, 1, "no bulletin written",
-                                [&html](const DirectoryCommandLine& line) { return Export(line, html); }},
+    return RunDirectoryCommand({"--export", {kHtmlOption, kSyncTermOption}, 1, "no bulletin written",
+                                [&html, &syncTerm](const DirectoryCommandLine& line) { return Export(line, html, syncTerm); }},
                                rest);
 }
 

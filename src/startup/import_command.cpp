@@ -1,5 +1,5 @@
 // norvika-door --import FILE|- [--dry-run] [--dir DIR]: appends the boards of another board's list
-// (a NORVIKA.DAT, or --list --json output) that this directory lacks, up to its capacity, in one
+// (a NORVIKA.DAT, --list --json output, or a SyncTERM dialing directory) that this directory lacks, up to its capacity, in one
 // write under the directory's lock; says what it added, what it skipped and why. The list is read
 // whole before the directory is opened, so a slow pipe never holds a call up.
 #include <cstdio>
@@ -58,7 +58,7 @@ int Import(const DirectoryCommandLine& line) {
                                                                  CommandLockWait("--import"));
 
     Say(std::string(dryRun ? "Would import from " : "Imported from ") + named + " (" +
-        (list.json ? "JSON" : "records of a NORVIKA.DAT") + ", " + EntriesText(list.boards.size()) + ") into " +
+        (list.dialingDirectory ? "a SyncTERM dialing directory" : list.json ? "JSON" : "records of a NORVIKA.DAT") + ", " + EntriesText(list.boards.size()) + ") into " +
         DirectoryFileWhere() + ", which held " + EntriesText(report.recordsBefore) + ":");
     std::uint64_t noPlace = 0, skipped = 0;
     std::size_t c = 0;

@@ -19,6 +19,7 @@
 
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
+#include "directory/seen_file.h"
 #include "directory/telnet_address.h"
 #include "startup/directory_command.h"
 #include "startup/directory_commands.h"
@@ -166,9 +167,12 @@ private:
     std::size_t width_;
 };
 
+// The longest state of a board's address is "no answer since 2027-01-03"; room for more.
+constexpr std::size_t kMostStateText = 64;
+
 // The rows are written straight from the records: each field's length is found once, in the pass
 // that sizes the columns, and no field is copied on its way to the output.
-void PrintTable(const DirectoryContents& contents, bool utf8) {
+void PrintTable(const DirectoryContents& contents, const std::vector<directory::BoardSeen>& seen, bool utf8) {
     const auto& fields = NamedFields();
     const std::size_t count = contents.entries.size();
     std::array<directory::FieldLayout, kColumns + 1> layouts{};
@@ -202,6 +206,7 @@ void PrintTable(const DirectoryContents& contents, bool utf8) {
     std::size_t mostRow = numberWidth + kBelowCapacity.size() + numberWidth + 1;
     for (std::size_t w : widths) mostRow += 2 + kMostTerminalBytesPerByte * w;
     mostRow += kMostTerminalBytesPerByte * notesWidth + notesWidth * (indent + 1);
+    mostRow += indent + kMostStateText + 1;
     RowBuffer buffer(mostRow + kSlack);
     RowNumber number(numberWidth);
     for (std::size_t k = 0; k < count; ++k) {
@@ -230,6 +235,14 @@ void PrintTable(const DirectoryContents& contents, bool utf8) {
             out = PutForTerminal(out, notes.substr(from, step), utf8);
             *out++ = '\n';
         }
+        // What the probe saw of its telnet address, under its notes.
+        if (std::string state = directory::SeenStateText(seen[k]); !state.empty()) {
+            out = PutBlanks(out, indent);
+            std::size_t length = std::min(state.size(), kMostStateText);
+            std::memcpy(out, state.data(), length);
+            out += length;
+            *out++ = '\n';
+        }
         buffer.wrote(out);
     }
 }
@@ -245,7 +258,8 @@ void PrintList(const DirectoryContents& contents) {
     if (contents.wholeRecords > static_cast<std::uint64_t>(directory::DirectoryCapacity()))
         summary += " Calls show only entries 1 to " + std::to_string(directory::DirectoryCapacity()) + ".";
     Print(summary);
-    if (!contents.entries.empty()) PrintTable(contents, LocaleIsUtf8());
+    if (!contents.entries.empty())
+        PrintTable(contents, directory::ReadSeenStates(contents.entries, directory::kSeenFileName), LocaleIsUtf8());
     if (contents.wholeRecords > contents.entries.size())
         Print("... and " + std::to_string(contents.wholeRecords - contents.entries.size()) + " more records, not listed.");
     if (contents.tornTailBytes > 0)
@@ -264,6 +278,10 @@ void PrintJson(const DirectoryContents& contents) {
     json += "  \"free\": " + std::to_string(contents.freePlaces()) + ",\n";
     json += "  \"tornTailBytes\": " + std::to_string(contents.tornTailBytes) + ",\n";
     json += "  \"entries\": [";
+    std::vector<directory::BoardSeen> seen = directory::ReadSeenStates(contents.entries, directory::kSeenFileName);
+    auto timeOrNull = [](std::int64_t seconds) {
+        return seconds == 0 ? std::string("null") : "\"" + directory::IsoTime(seconds) + "\"";
+    };
     for (std::size_t k = 0; k < contents.entries.size(); ++k) {
         json += k == 0 ? "\n" : ",\n";
         json += "    {\"number\": " + std::to_string(k + 1);
@@ -271,6 +289,8 @@ void PrintJson(const DirectoryContents& contents) {
             json += ", \"" + std::string(named.name) + "\": " + JsonString(Unpadded(contents.entries[k].field(named.field)));
         if (auto address = directory::TelnetAddressIn(contents.entries[k].field(Field::notes)))
             json += ", \"telnet\": " + JsonStringOfUtf8(*address);
+        json += ", \"last_tried\": " + timeOrNull(seen[k].lastTried);
+        json += ", \"last_answered\": " + timeOrNull(seen[k].lastAnswered);
         json += std::string(", \"shown\": ") + (k < static_cast<std::size_t>(directory::DirectoryCapacity()) ? "true" : "false");
         json += "}";
     }

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/remove_entry.h"
+#include "directory/seen_file.h"
 #include "startup/directory_command.h"
 #include "startup/directory_commands.h"
 #include "startup/entry_text.h"
@@ -112,7 +114,75 @@ int RemoveSeveral(const DirectoryCommandLine& line, const std::vector<directory:
     return kCommandDone;
 }
 
+// "90d" or "90": days.
+std::int64_t SilentDays(const std::string& text) {
+    std::string_view digits = text;
+    if (digits.ends_with('d')) digits.remove_suffix(1);
+    std::uint64_t days = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), days);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || days == 0 || days > 36500)
+        throw CommandMisused("--silent-for takes the days a board has not answered, such as --silent-for 90d; not " + text);
+    return static_cast<std::int64_t>(days);
+}
+
+// --remove --silent-for 90d: the boards whose address has not answered a probe for that long, named
+// and asked about as one removal. A board never tried, or without an address, stays.
+int RemoveSilent(const DirectoryCommandLine& line) {
+    const std::string& given = line.values.at("--silent-for");
+    std::int64_t days = SilentDays(given);
+    std::int64_t cutoff = static_cast<std::int64_t>(std::time(nullptr)) - days * 86400;
+    bool utf8 = LocaleIsUtf8();
+    directory::DirectoryContents contents =
+        directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--remove"));
+    std::vector<directory::BoardSeen> seen = directory::ReadSeenStates(contents.entries, directory::kSeenFileName);
+    std::vector<directory::EntryRange> ranges;
+    std::vector<std::string> operands;
+    std::string named;
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        if (seen[k].state != directory::SeenState::silent || seen[k].silentSince > cutoff) continue;
+        ranges.push_back({k + 1, k + 1});
+        operands.push_back(std::to_string(k + 1));
+        named += "  " + Naming(k + 1, contents.entries[k], utf8) + ": " + directory::SeenStateText(seen[k]) + "\n";
+    }
+    if (ranges.empty()) {
+        std::printf("No board has gone without answering for %lld days; nothing removed.\n", static_cast<long long>(days));
+        return kCommandDone;
+    }
+    std::string naming = EntriesText(ranges.size()) + " silent for " + std::to_string(days) + " days";
+    if (!line.flags.count("--yes")) {
+        if (!::isatty(STDIN_FILENO))
+            throw CommandRefused("not removed: there is no terminal to ask on; --yes removes the " + naming +
+                                 " without asking");
+        std::fprintf(stderr, "%s", named.c_str());
+        if (!Confirmed(naming)) throw CommandRefused("nothing removed");
+    } else {
+        std::fputs(named.c_str(), stdout);
+    }
+    directory::Removals removals =
+        directory::RemoveEntries(directory::kDirectoryFileName, ranges, CommandLockWait("--remove"), &contents.entries);
+    switch (removals.outcome) {
+    case directory::RemovalOutcome::NoSuchEntry:
+        throw CommandRefused("the entries are no longer there: " + DirectoryFileWhere() + " holds " +
+                             EntriesText(removals.wholeRecords) + "; nothing removed");
+    case directory::RemovalOutcome::EntryChanged:
+        throw CommandRefused("entry " + std::to_string(removals.changed) +
+                             " changed after it was read (another sysop at work?); nothing removed");
+    case directory::RemovalOutcome::Removed: break;
+    }
+    std::uint64_t left = removals.wholeRecords - removals.removed;
+    int free = left >= static_cast<std::uint64_t>(directory::DirectoryCapacity())
+                   ? 0
+                   : directory::DirectoryCapacity() - static_cast<int>(left);
+    std::printf("Removed %s (%s): %s left, %s.\n", EntriesText(removals.removed).c_str(), RangesText(operands).c_str(),
+                EntriesText(left).c_str(), FreePlacesText(free).c_str());
+    return kCommandDone;
+}
+
 int Remove(const DirectoryCommandLine& line) {
+    if (line.values.count("--silent-for")) {
+        if (!line.operands.empty()) throw CommandMisused("--silent-for chooses the entries itself; give no numbers with it");
+        return RemoveSilent(line);
+    }
     if (line.operands.empty()) throw CommandMisused("which entry? Give its number, such as --remove 3");
     std::vector<directory::EntryRange> ranges;
     for (const std::string& operand : line.operands) ranges.push_back(EntryRangeOf(operand));
@@ -155,7 +225,9 @@ int Remove(const DirectoryCommandLine& line) {
 }  // namespace
 
 int RemoveFromDirectory(const CommandArguments& arguments) {
-    return RunDirectoryCommand({"--remove", {"--yes"}, std::numeric_limits<std::size_t>::max(), "nothing removed", Remove}, arguments);
+    return RunDirectoryCommand({"--remove", {"--yes"}, std::numeric_limits<std::size_t>::max(), "nothing removed", Remove,
+                                kCommandFailed, {"--silent-for"}},
+                               arguments);
 }
 
 }  // namespace startup
