@@ -99,7 +99,7 @@ const std::vector<HelpLine>& CommandHelp() {
         {"--import FILE|- [--dry-run] [--dir DIR]", "append another board's entries not here yet"},
         {"--export [CONFIG] [--html FILE] [--syncterm FILE] [--dir DIR]", "write both bulletins now, as a call's Q does"},
         {"--check [--repair [--keep N]] [--dir DIR]", "is NORVIKA.DAT sound? cut a torn tail, keep N"},
-        {"--probe [--timeout S] [--parallel N] [--quiet] [--dir DIR]", "try each telnet address, note it in NORVIKA.SEEN"},
+        {"--probe [--timeout S] [--parallel N] [--quiet] [--dir DIR]", "try each telnet address; NORVIKA.SEEN notes it"},
         {"--nodes", "list the running calls a console may attach to"},
         {"--attach [NODE]", "make this terminal a running call's console"},
         {"--watch [NODE]", "show a running call's screen here, no keys"},

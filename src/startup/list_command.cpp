@@ -285,12 +285,12 @@ void PrintJson(const DirectoryContents& contents) {
     for (std::size_t k = 0; k < contents.entries.size(); ++k) {
         json += k == 0 ? "\n" : ",\n";
         json += "    {\"number\": " + std::to_string(k + 1);
+        json += ", \"last_tried\": " + timeOrNull(seen[k].lastTried);
+        json += ", \"last_answered\": " + timeOrNull(seen[k].lastAnswered);
         for (const NamedField& named : NamedFields())
             json += ", \"" + std::string(named.name) + "\": " + JsonString(Unpadded(contents.entries[k].field(named.field)));
         if (auto address = directory::TelnetAddressIn(contents.entries[k].field(Field::notes)))
             json += ", \"telnet\": " + JsonStringOfUtf8(*address);
-        json += ", \"last_tried\": " + timeOrNull(seen[k].lastTried);
-        json += ", \"last_answered\": " + timeOrNull(seen[k].lastAnswered);
         json += std::string(", \"shown\": ") + (k < static_cast<std::size_t>(directory::DirectoryCapacity()) ? "true" : "false");
         json += "}";
     }

@@ -191,12 +191,14 @@ TEST(ProbeBoards, TriesEachAddressOnceAndNotesWhatItSawBesideTheDirectory) {
     EXPECT_TRUE(list.output.ends_with("   modem only\n")) << list.output;  // no state without an address
     ToolRun json = RunTool({"--list", "--json"}, folder.path());
     ASSERT_EQ(json.status, 0) << Described(json);
-    EXPECT_NE(json.output.find("\"telnet\": \"" + refusing.address() + "\", \"last_tried\": \"" + answered[1] +
-                               "\", \"last_answered\": null"),
+    EXPECT_NE(json.output.find("{\"number\": 3, \"last_tried\": \"" + answered[1] + "\", \"last_answered\": null, "),
               std::string::npos)
         << json.output;
-    EXPECT_NE(json.output.find("\"notes\": \"modem only\", \"last_tried\": null, \"last_answered\": null"),
+    EXPECT_NE(json.output.find("{\"number\": 1, \"last_tried\": \"" + answered[1] + "\", \"last_answered\": \"" +
+                               answered[1] + "\", "),
               std::string::npos)
+        << json.output;
+    EXPECT_NE(json.output.find("{\"number\": 6, \"last_tried\": null, \"last_answered\": null, "), std::string::npos)
         << json.output;
 
     // A second probe keeps the first try and the last answer of a board that no longer answers.
