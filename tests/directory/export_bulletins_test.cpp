@@ -171,6 +171,39 @@ TEST(ExportBulletins, AConfiguredWebPageIsWrittenTooAndNeverOverAFileTheCallRead
     }
 }
 
+TEST(ExportBulletins, AConfiguredDialingDirectoryIsWrittenTooAndNeverOverAFileTheCallReads) {
+    struct Case {
+        std::string list;
+        core::CallEnding ending;
+    };
+    for (const Case& c : {Case{"site/boards.lst", core::CallEnding::Quit}, Case{"DOOR.SYS", core::CallEnding::RunTimeError},
+                          Case{"NORVIKA.DAT", core::CallEnding::RunTimeError}, Case{"site.html", core::CallEnding::RunTimeError}}) {
+        DoorHarness h;
+        std::filesystem::create_directory(h.directory.path() / "site");
+        Board oak{"Oak [Tree]", "212-555-0199", "96", "Pat", "OPUS", "22-06", "telnet oak.example.org:2323 ANSI"};
+        Board elm{"Elm", "212-555-0100", "24", "Lee", "", "", "no telnet"};
+        directory_testing::WriteDirectory(h.directory, {oak, elm});
+        std::string config = RemoteCallWithBulletins(h, "list.txt", "list.ans");
+        h.directory.write(config, h.directory.read(config) + "HTML=site.html\r\nSYNCTERM=" + c.list + "\r\n");
+        h.keys("\rq\r");
+        EXPECT_EQ(h.run(config), c.ending) << c.list;
+        if (c.ending == core::CallEnding::Quit) {
+            std::string list = h.directory.read(c.list);
+            EXPECT_NE(list.find("\n[Oak (Tree)]\n\tConnectionType=Telnet\n\tAddress=oak.example.org\n\tPort=2323\n"
+                                "\tComment=OPUS; sysop Pat; hours 22-06; telnet  ANSI\n"),
+                      std::string::npos)
+                << list;
+            EXPECT_EQ(list.find("[Elm]"), std::string::npos) << list;
+            EXPECT_TRUE(h.directory.exists("site.html"));
+        } else {
+            EXPECT_NE(h.directory.read("door.ERR").find("ERROR 55"), std::string::npos) << c.list;
+            EXPECT_EQ(RecordsIn(h.directory).size(), 2u);
+            EXPECT_FALSE(h.directory.exists("list.ans")) << "a bulletin was written before the list was refused";
+        }
+        EXPECT_TRUE(TemporaryFilesIn(h.directory).empty());
+    }
+}
+
 TEST(ExportBulletins, ALinkedBulletinIsRewrittenWhereItPointsWithItsPermissionsKept) {
     namespace fs = std::filesystem;
     DoorHarness h;
