@@ -115,12 +115,12 @@ std::vector<HostsEntry> ReadHosts(const std::string& path) {
 }
 
 // The first name server of resolv.conf, else the local one.
-Address NameServer(const std::string& path) {
+Address NameServer(const std::string& path, std::uint16_t port) {
     std::string text = SmallFile(path);
     Address server;
     for (const auto& words : Lines(text))
-        if (words.size() >= 2 && words[0] == "nameserver" && NumericAddress(words[1], 53, server)) return server;
-    NumericAddress("127.0.0.1", 53, server);
+        if (words.size() >= 2 && words[0] == "nameserver" && NumericAddress(words[1], port, server)) return server;
+    NumericAddress("127.0.0.1", port, server);
     return server;
 }
 
@@ -154,8 +154,11 @@ std::string DnsQuery(std::uint16_t id, const std::string& name, std::uint16_t ty
     return packet;
 }
 
+// A name a name server can be asked for: labels of letters, digits, hyphens and underscores.
 bool DnsName(const std::string& name) {
     if (name.empty() || name.size() > 253) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.')) return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find('.', start);
@@ -376,7 +379,7 @@ public:
 private:
     void ask(Board& board, const std::string& name) {
         if (!serverRead_) {
-            server_ = NameServer(files_.resolvConf);
+            server_ = NameServer(files_.resolvConf, files_.nameServerPort);
             serverRead_ = true;
         }
         int descriptor = ::socket(server_.storage.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -36,6 +36,7 @@ struct ProbeLimits {
 struct NameFiles {
     std::string hosts = "/etc/hosts";
     std::string resolvConf = "/etc/resolv.conf";
+    std::uint16_t nameServerPort = 53;
 };
 
 // The result of each target, in the targets' order. Throws SystemError only when no socket can be
