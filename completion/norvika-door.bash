@@ -62,6 +62,12 @@ _norvika_door() {
         COMPREPLY=($(compgen -W "9" -- "$cur"))
         return
     fi
+    # The values --probe and --remove --silent-for take by default, or as a sysop would start.
+    case $prev in
+    --silent-for) COMPREPLY=($(compgen -W "90d" -- "$cur")); return ;;
+    --timeout) COMPREPLY=($(compgen -W "10" -- "$cur")); return ;;
+    --parallel) COMPREPLY=($(compgen -W "32" -- "$cur")); return ;;
+    esac
     if [[ $prev == --dir ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -d -- "$cur"))

@@ -81,6 +81,8 @@ TEST(BashCompletion, OffersWhatTheDoorTakesAtEachWord) {
         {{door, "--export", "--syncterm", "node"}, "node1.cfg nodes-door"},
         {{door, "--probe", "--"}, "--timeout --parallel --quiet --dir"},
         {{door, "--probe", "--timeout", "1", "--d"}, "--dir"},
+        {{door, "--remove", "--silent-for", ""}, "90d"},
+        {{door, "--remove", "--silent-for", "90d", "--"}, "--silent-for --yes --dir"},
         {{door, "--test", "node"}, "node1.cfg nodes-door"},
         {{door, "--te"}, "--test"},
         {{nodesDoor, "--attach", ""}, "1 12"},
