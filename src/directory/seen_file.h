@@ -26,6 +26,7 @@ struct SeenRecord {
     std::int64_t lastTried = 0;
     std::int64_t lastAnswered = 0;
     std::int64_t firstTried = 0;
+    bool operator==(const SeenRecord&) const = default;
 };
 
 // By telnet address, as the `telnet` field of --list --json writes it ("bbs.example.org:2323").

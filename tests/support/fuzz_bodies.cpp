@@ -11,6 +11,10 @@
 #include "core/run_time_error.h"
 #include "console/prompts.h"
 #include "sysop/hot_key_handlers.h"
+#include "directory/seen_file.h"
+#include "directory/syncterm_list.h"
+#include "startup/board_list.h"
+#include "startup/directory_command.h"
 #include "startup/port_open_text.h"
 #include "support/door_harness.h"
 #include "support/fuzz_bodies.h"
@@ -194,6 +198,25 @@ void FuzzConsoleWire(std::string_view input) {
             if (reader.broken()) break;
         }
     }
+}
+
+void FuzzBoardLists(std::string_view input) {
+    std::size_t split = input.find('\0');
+    std::string list(input.substr(0, split));
+    std::string seen(split == std::string_view::npos ? "" : input.substr(split + 1));
+    try {
+        startup::BoardList boards = startup::ReadBoardList(list);
+        if (boards.dialingDirectory != directory::IsDialingDirectory(list)) std::abort();
+        for (const startup::ListedBoard& board : boards.boards)
+            if (board.unfit.empty() && board.entry.field(directory::Field::bbsName).find_first_not_of(' ') == std::string_view::npos)
+                std::abort();  // a board taken always has a name
+    } catch (const startup::CommandRefused&) {
+    }
+    TemporaryDirectory folder;
+    folder.write("NORVIKA.SEEN", seen);
+    directory::SeenRecords records = directory::ReadSeenFile((folder / "NORVIKA.SEEN").string());
+    directory::WriteSeenFile((folder / "NORVIKA.SEEN").string(), records);
+    if (directory::ReadSeenFile((folder / "NORVIKA.SEEN").string()) != records) std::abort();  // what is written reads back
 }
 
 }  // namespace testing_support

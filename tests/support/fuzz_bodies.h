@@ -22,4 +22,8 @@ void FuzzCallerBytes(std::string_view input);
 // messages and every body read as each message would be.
 void FuzzConsoleWire(std::string_view input);
 
+// Another board's list and a NORVIKA.SEEN, split at the first NUL: the list read as --import reads
+// it (records, JSON or a SyncTERM dialing directory), the seen file read, written and read again.
+void FuzzBoardLists(std::string_view input);
+
 }  // namespace testing_support
