@@ -83,7 +83,11 @@ std::string SyncTermListOf(const std::vector<DirectoryEntry>& entries, std::int6
         add("", Utf8Of(entry.field(Field::bbsType)));
         add("sysop ", Utf8Of(entry.field(Field::sysopName)));
         add("hours ", Utf8Of(entry.field(Field::hours)));
-        add("", Utf8Of(notes));
+        // The notes without the address: the blanks it leaves, and any run of blanks, as one.
+        std::string rest;
+        for (char c : notes)
+            if (c != ' ' || (!rest.empty() && rest.back() != ' ')) rest += c;
+        add("", Utf8Of(rest));
         text += "\n[" + unique + "]\n";
         text += "\tConnectionType=Telnet\n";
         text += "\tAddress=" + host + "\n";

@@ -190,7 +190,7 @@ TEST(ExportBulletins, AConfiguredDialingDirectoryIsWrittenTooAndNeverOverAFileTh
         if (c.ending == core::CallEnding::Quit) {
             std::string list = h.directory.read(c.list);
             EXPECT_NE(list.find("\n[Oak (Tree)]\n\tConnectionType=Telnet\n\tAddress=oak.example.org\n\tPort=2323\n"
-                                "\tComment=OPUS; sysop Pat; hours 22-06; telnet  ANSI\n"),
+                                "\tComment=OPUS; sysop Pat; hours 22-06; telnet ANSI\n"),
                       std::string::npos)
                 << list;
             EXPECT_EQ(list.find("[Elm]"), std::string::npos) << list;

@@ -38,7 +38,7 @@ TEST(SyncTermList, ExportWritesEachTelnetBoardAsASectionOfItsOwn) {
               "[Harbor Lights]\n\tConnectionType=Telnet\n\tAddress=harbor.example.org\n\tPort=2323\n"
               "\tComment=WILDCAT; sysop Ann; hours 24 HRS\n\n"
               "[Caf\xC3\xA9 (Night)]\n\tConnectionType=Telnet\n\tAddress=caf.example.org\n\tPort=23\n"
-              "\tComment=hours 22-06; Call  nightly\n\n"
+              "\tComment=hours 22-06; Call nightly\n\n"
               "[harbor lights (2)]\n\tConnectionType=Telnet\n\tAddress=10.0.0.7\n\tPort=23\n");
     EXPECT_EQ(folder.read("NORVIKA.DAT"), kBoards);
 
