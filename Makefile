@@ -5,12 +5,18 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 # What each part needs, by what provides it: a command on the PATH (cmd:NAME:PACKAGE) or a
 # pkg-config module (pc:NAME:PACKAGE) or a module of the system's Python (py:NAME:PACKAGE), with
-# the Debian package that brings it.
-BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
-TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev py:html5lib:python3-html5lib
+# the Debian package that brings it. The tests' packages of the npm registry are in
+# tests/npm/package.json, installed into each build folder by tests/make-check.sh.
+BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev \
+               pc:nlohmann_json:nlohmann-json3-dev
+# Chromium loads the web page as a visitor's browser does; CHROMIUM=PROGRAM names another than the
+# PATH's chromium.
+CHROMIUM_NEED := $(if $(CHROMIUM),,cmd:chromium:chromium)
+TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev py:html5lib:python3-html5lib \
+               cmd:node:nodejs cmd:npm:npm $(CHROMIUM_NEED)
 FUZZ_NEEDS  := cmd:clang++:clang
-# Chromium draws the documentation's pictures; CHROMIUM=PROGRAM names another than the PATH's chromium.
-PICTURE_NEEDS := $(if $(CHROMIUM),,cmd:chromium:chromium) cmd:pngquant:pngquant
+# Chromium draws the documentation's pictures too.
+PICTURE_NEEDS := $(CHROMIUM_NEED) cmd:pngquant:pngquant
 DEB_NEEDS   := cmd:dpkg-deb:dpkg cmd:dpkg-buildflags:dpkg-dev cmd:dpkg-shlibdeps:dpkg-dev cmd:strip:binutils \
                cmd:gzip:gzip cmd:lintian:lintian
 
@@ -43,6 +49,8 @@ define install_needs
 	fi
 endef
 
+# The tests' npm packages (tests/npm: the HJSON parser the guide's ENiGMA snippets are read with),
+# installed into BUILD/npm as the lock file gives them, again only when the lock file changed.
 deps:
 	$(call install_needs,$(BUILD_NEEDS))
 
@@ -77,17 +85,12 @@ deb: deb-deps
 	@echo "== $$(cat $(DEB_BUILD)/package-name), checked by lintian"
 	@lintian --fail-on error "$$(cat $(DEB_BUILD)/package-name)"
 
+# Every suite, then the same under the sanitizers, then the package: one line a stage, ctest's
+# closing lines, and a last line for the whole run; each stage's output is in a log in its build
+# folder (check-build.log, check-tests.log, check-package.log), printed when the stage fails.
 check: test-deps deb-deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEVELOPER_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@echo "== the same suites under AddressSanitizer and UndefinedBehaviorSanitizer"
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNORVIKA_SANITIZE=ON $(DEVELOPER_FLAGS) >/dev/null
-	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
-	@echo "== the Debian package, unpacked, and the door in it"
-	@$(MAKE) deb
-	@packaging/check-deb.sh "$$(cat $(DEB_BUILD)/package-name)" $(BUILD)/door_e2e_tests
+	@BUILD="$(BUILD)" SANITIZE_BUILD="$(SANITIZE_BUILD)" DEB_BUILD="$(DEB_BUILD)" JOBS="$(JOBS)" \
+	  DEVELOPER_FLAGS="$(DEVELOPER_FLAGS)" MAKE="$(MAKE)" CHROMIUM="$(CHROMIUM)" tests/make-check.sh
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -112,8 +115,8 @@ bench: test-deps build
 	@cmake --build $(BUILD) -j $(JOBS) --target door_bench
 	@$(BUILD)/door_bench
 
-# The documentation's pictures (doc/pictures/*.png): the directory's web page of twenty boards as
-# headless Chromium draws it. Not part of make check.
+# The documentation's pictures (doc/pictures/*.png): the directory's web page of 3 and of 150 boards
+# as headless Chromium draws it 1280 and 390 pixels wide. Not part of make check.
 pictures: build
 	$(call install_needs,$(PICTURE_NEEDS))
 	@CHROMIUM="$(CHROMIUM)" doc/pictures/make-pictures.sh $(BUILD)/norvika-door doc/pictures

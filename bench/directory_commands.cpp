@@ -110,10 +110,11 @@ void MeasureDirectoryCommands(Table& table) {
         ::waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw BenchFailure("--list --json of the other list failed");
     }
-    std::vector<double> plain, list, import, bulletins, html;
+    std::vector<double> plain, list, json, import, bulletins, html;
     for (int run = 0; run < kRuns; ++run) {
         plain.push_back(Run(folder, {"/bin/true", "-"}));
         list.push_back(Run(folder, {door, "--list"}));
+        json.push_back(Run(folder, {door, "--list", "--json"}));
         // Each import starts from a directory of 0 entries and appends all 999.
         Write(folder / "NORVIKA.DAT", "");
         import.push_back(Run(folder, {door, "--import", "theirs.json"}));
@@ -124,6 +125,7 @@ void MeasureDirectoryCommands(Table& table) {
     }
     double base = Median(plain);
     table.add({"--list of 999 entries, median", Median(list), base, kCommandGoal * base, "ms"});
+    table.add({"--list --json of 999 entries, median", Median(json), base, kCommandGoal * base, "ms"});
     table.add({"--import of 999 entries of JSON into none, median", Median(import), base, kCommandGoal * base, "ms"});
     table.add({"--export --html of 999 entries (and both bulletins), median", Median(html), base, kCommandGoal * base, "ms"});
     // Beside it, what the bulletins alone cost, as before the page: three synced replacements in all.

@@ -4,7 +4,7 @@
 # platform/attach/; the files of platform/ itself are the bundle.
 # Run as: cmake -DSOURCE_DIR=<checkout>/src -P CheckLayers.cmake
 set(LAYERS platform/system "platform/terminal platform/line" platform/attach platform core console
-           "sysop directory failure" startup)
+           "sysop directory failure" startup commands)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers: give -DSOURCE_DIR=<the src folder>")

@@ -73,6 +73,11 @@ _norvika_door() {
         COMPREPLY=($(compgen -d -- "$cur"))
         return
     fi
+    # The web page's title is the sysop's own words.
+    if [[ $prev == --title ]]; then
+        COMPREPLY=()
+        return
+    fi
     if [[ $prev == --html || $prev == --syncterm ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
@@ -84,7 +89,7 @@ _norvika_door() {
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
         --dir) ((i++)); folder=${COMP_WORDS[i]/#\~/$HOME} ;;
-        --keep | --timeout | --parallel | --silent-for) ((i++)) ;;
+        --keep | --title | --timeout | --parallel | --silent-for) ((i++)) ;;
         --*) ;;
         *) ((operands++)) ;;
         esac

@@ -45,5 +45,5 @@ NORVIKA_DOOR_UNDER_TEST="$door" "$e2e" --gtest_brief=1 \
 echo "the packaged door shows its title screen"
 # Each host's set-up as that host starts it, with the scripts and the door of the package.
 NORVIKA_DOOR_UNDER_TEST="$door" NORVIKA_HOSTS_UNDER_TEST="$hosts" "$e2e" --gtest_brief=1 \
-    --gtest_filter='*HostSetUp*:*HostScript*' </dev/null
+    --gtest_filter='*HostSetUp*:*HostScript*:*BeforeTheFirstCall*:*Utf8Typing*' </dev/null
 echo "the packaged door scripts serve a call under every host"

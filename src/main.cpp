@@ -1,4 +1,14 @@
-// Norvika Door: a BBS directory door. The entry point builds the real platform and runs the call.
-#include "startup/real_platform.h"
+// Norvika Door: a BBS directory door. The entry point runs one of the sysop's commands, or a call.
+#include <string>
 
-int main(int argc, char** argv) { return startup::RunFromCommandLine(argc, argv); }
+#include "startup/real_platform.h"
+#include "startup/start_door.h"
+#include "commands/command_table.h"
+
+int main(int argc, char** argv) {
+    std::string tail = startup::CommandTail(argc, argv);
+    // The door's own commands come first: a first argument that starts with -- is never a path.
+    if (commands::IsDoorCommand(argc, argv, tail)) return commands::RunDoorCommand(argc, argv);
+    if (tail.empty()) return commands::NoConfigurationGiven();
+    return startup::RunCall(tail);
+}

@@ -1,10 +1,11 @@
 #!/bin/sh
-# The pictures of the documentation: the directory's web page as headless Chromium draws it.
+# The pictures of the documentation: the directory's web page as headless Chromium draws it, for
+# 3 and for 150 boards, in a window 1280 pixels wide (a desktop) and 390 (a phone).
 # Usage: make-pictures.sh DOOR OUTPUT-FOLDER
 #   DOOR           the door's program (build/norvika-door)
-#   OUTPUT-FOLDER  where directory-page.png goes (doc/pictures)
+#   OUTPUT-FOLDER  where directory-page-WIDTH-BOARDS.png go (doc/pictures)
 # Chromium is the PATH's chromium, or the program $CHROMIUM names;
-# pngquant, on the PATH, keeps the picture small.
+# pngquant, on the PATH, keeps the pictures small.
 set -eu
 
 door=$(realpath "$1")
@@ -23,14 +24,31 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 trap 'exit 1' INT TERM HUP
-mkdir "$scratch/door" "$scratch/profile"
-cd "$scratch/door"
+mkdir "$scratch/profile"
 
-export NORVIKA_CAPACITY=20
+export NORVIKA_CAPACITY=150
 add() { "$door" --add "$@" >/dev/null; }
+# A board's configuration: its name on the first line, the page on an HTML= line.
+configure() {
+    printf '%s\r\n\r\n\r\nDOOR.SYS\r\nGAP\r\nNORVIKA.BBS\r\nNORVIKA.SCR\r\nNONE\r\nHTML=page.html\r\n' "$1" >node1.cfg
+}
 
-# Twenty boards as sysops write them: telnet addresses in the notes, a field holding markup,
-# code page 437's accented letters and box characters.
+# Three boards, one with empty fields.
+mkdir "$scratch/three"
+cd "$scratch/three"
+configure "The Norvika Harbour BBS"
+add name="The Norvika Harbour" phone=555-0100 baud=9600 sysop="Ingrid Halvorsen" type=Wildcat hours=24h \
+    notes="Telnet: telnet://harbour.norvika.example:2323 - door games, FidoNet"
+add name="Café Übersee" phone=555-0101 baud=2400 sysop="Jürgen Müller" type=PCBoard hours=22-06 \
+    notes="Grüße aus Köln: Ärzte, Öl & Äpfel"
+add name="Oak Hollow" sysop="Pat Oakley" notes="oak.example.org:23, new board, no modem yet"
+"$door" --export node1.cfg >/dev/null
+
+# 150 boards: twenty as sysops write them (telnet addresses in the notes, a field holding markup,
+# code page 437's accented letters and box characters), then 130 more of the same kinds.
+mkdir "$scratch/many"
+cd "$scratch/many"
+configure "The Norvika Harbour BBS"
 add name="The Norvika Harbour" phone=555-0100 baud=9600 sysop="Ingrid Halvorsen" type=Wildcat hours=24h \
     notes="Telnet: telnet://harbour.norvika.example:2323 - door games, FidoNet"
 add name="Café Übersee" phone=555-0101 baud=2400 sysop="Jürgen Müller" type=PCBoard hours=22-06 \
@@ -72,28 +90,57 @@ add name="Québec Connexion" phone=555-0118 baud=9600 sysop="Émile Côté" type
 add name="Last Stop BBS" phone=555-0119 baud=14.4 sysop="Omega Finch" type=Wildcat hours=24h \
     notes="The twentieth board: laststop.example.net:23"
 
-"$door" --export --html page.html >/dev/null
+words="Amber Birch Cedar Delta Ember Frost Granite Harbor Iron Jade Kestrel Lunar Maple Nova Onyx Prairie Quartz Raven Summit Tundra"
+places="Hub Outpost Station Lounge Tavern Vault Node Forge Haven Grid"
+kinds="Wildcat PCBoard WWIV Renegade Telegard Maximus Synchronet Mystic"
+n=20
+for word in $words; do
+    for place in $places; do
+        [ $n -lt 150 ] || break 2
+        n=$((n + 1))
+        set -- $kinds
+        shift $((n % 8))
+        kind=${1:-Wildcat}
+        host=$(printf '%s-%s' "$word" "$place" | tr 'A-Z' 'a-z')
+        case $((n % 3)) in
+            0) notes="telnet://$host.example.net:2323 - message bases and doors" ;;
+            1) notes="$host.example.org:23, ANSI art and files" ;;
+            *) notes="Dial-up only, $((n % 5 + 1)) nodes" ;;
+        esac
+        add name="$word $place" phone=$(printf '555-%04d' "$n") baud=$((n % 2 ? 2400 : 9600)) \
+            sysop="Sysop $n" type="$kind" hours=$( [ $((n % 4)) = 0 ] && echo 22-06 || echo 24h) notes="$notes"
+    done
+done
+"$door" --export node1.cfg >/dev/null
 
-# A window 1200 pixels wide and tall enough for the twenty boards.
-height=1840
 # As root Chromium starts only without its sandbox.
 sandbox=""
 if [ "$(id -u)" = 0 ]; then sandbox="--no-sandbox"; fi
-# shellcheck disable=SC2086
-"$chromium" --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync --user-data-dir="$scratch/profile" $sandbox \
-    --hide-scrollbars --screenshot="$scratch/directory-page.png" --window-size=1200,$height \
-    "file://$scratch/door/page.html" 2>"$scratch/chromium.log" || {
-    cat "$scratch/chromium.log" >&2
-    echo "make-pictures.sh: Chromium drew no picture" >&2
-    exit 1
-}
-if [ ! -s "$scratch/directory-page.png" ]; then
-    cat "$scratch/chromium.log" >&2
-    echo "make-pictures.sh: Chromium drew no picture" >&2
-    exit 1
-fi
 mkdir -p "$out"
-# 256 colours are plenty for text in the PC's sixteen.
-pngquant --strip --speed 1 --force --output "$out/directory-page.png" "$scratch/directory-page.png"
-echo "== $out/directory-page.png: the web page of $(grep -c '<article>' page.html) boards"
+# The page of BOARDS boards in a window WIDTH by HEIGHT, as directory-page-WIDTH-BOARDS.png.
+draw() {
+    folder=$1 width=$2 height=$3 boards=$4
+    picture="$scratch/directory-page-$width-$boards.png"
+    # shellcheck disable=SC2086
+    "$chromium" --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+        --disable-component-update --disable-sync --user-data-dir="$scratch/profile" $sandbox \
+        --hide-scrollbars --screenshot="$picture" --window-size="$width,$height" \
+        "file://$scratch/$folder/page.html" 2>"$scratch/chromium.log" || {
+        cat "$scratch/chromium.log" >&2
+        echo "make-pictures.sh: Chromium drew no picture" >&2
+        exit 1
+    }
+    if [ ! -s "$picture" ]; then
+        cat "$scratch/chromium.log" >&2
+        echo "make-pictures.sh: Chromium drew no picture" >&2
+        exit 1
+    fi
+    # 256 colours are plenty for text in the PC's sixteen.
+    pngquant --strip --speed 1 --force --output "$out/directory-page-$width-$boards.png" "$picture"
+    echo "== $out/directory-page-$width-$boards.png: the web page of $(grep -c '<th scope="row">' "$scratch/$folder/page.html") boards, $width x $height"
+}
+# The three boards whole; of the 150, the first screen a visitor sees.
+draw three 1280 400 3
+draw three 390 660 3
+draw many 1280 1000 150
+draw many 390 844 150

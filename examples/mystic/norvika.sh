@@ -6,8 +6,10 @@
 # which the door inherits and speaks telnet on. Mystic's terminal is not the sysop's console.
 #
 # Copy it keeping its mode:  install -m 755 /usr/share/norvika-door/hosts/mystic/norvika.sh DIR/mystic/
-# Check it once as the user Mystic runs as:
+# Check it once as the user Mystic runs as, before the first call:
 #   sudo -u bbs /home/bbs/doors/norvika/mystic/norvika.sh --test 1
+# Given no drop file after the node, it checks MYSTIC/tempN/door32.sys, where Mystic writes
+# node N's for each call.
 door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
 board=${NORVIKA_BOARD:-The Home Board}         # the board the caller returns to
 mystic=${MYSTIC_DIR:-/home/bbs/mystic}         # Mystic's own directory
@@ -27,9 +29,11 @@ NORVIKA_CALLER_CHARSET=auto; export NORVIKA_CALLER_CHARSET
 check=
 if [ "${1:-}" = --test ]; then check=--test; shift; fi
 node=$1
+dropfile=$mystic/temp$node/door32.sys
+if [ -n "$check" ]; then case "${2:-}" in /*) dropfile=$2 ;; esac; fi
 cd "$door" || exit 1
 config="$door/mystic-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
-    "$board" "$mystic/temp$node/door32.sys" DOOR32 \
+    "$board" "$dropfile" DOOR32 \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
 NORVIKA_CONSOLE=none exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

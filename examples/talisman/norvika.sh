@@ -9,8 +9,10 @@
 # Talisman's terminal is not the sysop's console.
 #
 # Copy it keeping its mode:  install -m 755 /usr/share/norvika-door/hosts/talisman/norvika.sh DIR/talisman/
-# Check it once as the user Talisman runs as:
+# Check it once as the user Talisman runs as, before the first call:
 #   sudo -u bbs /home/bbs/doors/norvika/talisman/norvika.sh --test 1
+# Given no drop file after the node, it checks TALISMAN/nodeN/door32.sys, where Talisman writes
+# node N's for each call.
 door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
 board=${NORVIKA_BOARD:-The Home Board}         # the board the caller returns to
 talisman=${TALISMAN_DIR:-/home/bbs/talisman}   # Talisman's own directory
@@ -30,9 +32,11 @@ NORVIKA_CALLER_CHARSET=auto; export NORVIKA_CALLER_CHARSET
 check=
 if [ "${1:-}" = --test ]; then check=--test; shift; fi
 node=$1
+dropfile=$talisman/node$node/door32.sys
+if [ -n "$check" ]; then case "${2:-}" in /*) dropfile=$2 ;; esac; fi
 cd "$door" || exit 1
 config="$door/talisman-node$node.cfg"
 printf '%s\r\n\r\n\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' \
-    "$board" "$talisman/node$node/door32.sys" DOOR32 \
+    "$board" "$dropfile" DOOR32 \
     "$door/norvika.txt" "$door/norvika.ans" NONE >"$config" || exit 1
 NORVIKA_CONSOLE=none exec "${NORVIKA_DOOR:-norvika-door}" $check "$config"

@@ -7,10 +7,13 @@
 # "COM1" on line 1; the door reads both.
 #
 # Copy it keeping its mode:  install -m 755 /usr/share/norvika-door/hosts/wwiv/norvika.sh DIR/wwiv/
-# Check it once as the user WWIV runs as, with a drop file of a call:
-#   sudo -u bbs /home/bbs/doors/norvika/wwiv/norvika.sh --test 1 /path/to/door.sys
+# Check it once as the user WWIV runs as, before the first call:
+#   sudo -u bbs /home/bbs/doors/norvika/wwiv/norvika.sh --test 1
+# Given no drop file after the node, it checks WWIV/e/N/temp/door.sys, where WWIV writes
+# node N's for each call.
 door=${NORVIKA_DIR:-/home/bbs/doors/norvika}   # the door's directory: NORVIKA.DAT, door.ERR
 board=${NORVIKA_BOARD:-The Home Board}         # the board the caller returns to
+wwiv=${WWIV_DIR:-/home/bbs/wwiv}               # WWIV's own directory (BBSDIR)
 
 # What a host may leave out of the door's environment.
 PATH=${PATH:-/usr/local/bin:/usr/bin:/bin}
@@ -24,7 +27,7 @@ export PATH HOME LANG NORVIKA_RUN_DIR
 check=
 if [ "${1:-}" = --test ]; then check=--test; shift; fi
 node=$1
-dropfile=$2
+dropfile=${2:-$wwiv/e/$node/temp/door.sys}
 cd "$door" || exit 1
 # The node's configuration: return-to name, two unused lines, the drop file, the layout (anything
 # but WILDCAT or DOOR32 is DOOR.SYS), the two bulletins, the locked speed.

@@ -1,3 +1,4 @@
+// One turn of a waiting loop: draw, flush, block until something can change.
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -25,6 +25,8 @@ struct DoorState {
     std::string baudText;
     std::string minutesLeftText;
     std::string comPortName;
+    // The descriptor a DOOR32.SYS host hands over as the caller's line, or -1.
+    int handedOverLine = -1;
     std::string portSettingsText;  // the line settings after the speed in the port-open text
     bool isLocal = false;
     bool sendLineFeeds = false;

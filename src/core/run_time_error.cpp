@@ -1,6 +1,7 @@
 #include "core/run_time_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace core {
 
@@ -30,6 +31,13 @@ int FailureNumberFor(const platform::SystemError& error) {
     // A setting the line cannot take (a speed, a framing) is a bad port-open text.
     if (error.step == platform::SystemError::Step::Configure && error.error == EINVAL) return kBadPortSettings;
     return FailureNumberForErrno(error.error);
+}
+
+std::string WithSystemReason(const RunTimeError& failure) {
+    std::string text = failure.what();
+    if (failure.systemError == 0) return text;
+    std::string reason = std::strerror(failure.systemError);
+    return text.ends_with(reason) ? text : text + ": " + reason;
 }
 
 RunTimeError::RunTimeError(const platform::SystemError& error, int location)

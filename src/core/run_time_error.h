@@ -25,6 +25,10 @@ enum FailureNumber : int {
     kPathNotFound = 76,
 };
 
+// The error log, in the door's working directory: the handler appends a line a failure, and no
+// bulletin or page is ever written onto it.
+inline constexpr const char* kErrorLogName = "door.ERR";
+
 // Location codes by stretch of code.
 enum LocationCode : int {
     kLocationUnknown = -1,
@@ -47,6 +51,10 @@ struct RunTimeError : std::runtime_error {
     std::string path;
     int systemError = 0;
 };
+
+// What failed, with the system's reason after it ("www/index.html: No such file or directory")
+// when the system gave one and the words do not already end in it.
+std::string WithSystemReason(const RunTimeError& failure);
 
 // The failure number of a failed system call on a file, from its errno.
 int FailureNumberForErrno(int error);

@@ -1,3 +1,4 @@
+// The add dialogue: a caller's new entry asked field by field and appended under the lock.
 #include <array>
 #include <optional>
 #include <string>

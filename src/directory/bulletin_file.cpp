@@ -1,8 +1,10 @@
 #include "directory/bulletin_file.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "core/run_time_error.h"
 
@@ -13,6 +15,22 @@ const std::string& CheckedFileName(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos)
         throw core::RunTimeError(core::kBadFileName, path);
     return path;
+}
+
+bool SameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The error log is door.ERR in the working directory, however a path names it: by another path
+// or a link, by the file itself (a hard link), or in another case of its name, which on a folder
+// that ignores case is the log all the same.
+bool IsTheErrorLog(const std::string& path, const std::optional<FileToWrite>& walked) {
+    struct stat log {}, named {};
+    if (::stat(core::kErrorLogName, &log) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(log, named))
+        return true;
+    struct stat folder {}, here {};
+    return walked && ::strcasecmp(walked->name().c_str(), core::kErrorLogName) == 0 &&
+           ::fstat(walked->folder(), &folder) == 0 && ::stat(".", &here) == 0 && SameFile(folder, here);
 }
 
 // Whether two paths name one place though neither exists yet.
@@ -29,6 +47,16 @@ bool SamePlace(const std::string& one, const std::string& other) {
 
 void CheckBulletinPath(const std::string& path, const std::vector<FileInUse>& filesInUse) {
     CheckedFileName(path);
+    std::optional<FileToWrite> walked;
+    try {
+        walked.emplace(path);
+    } catch (const WriteRefused&) {
+        throw;
+    } catch (const core::RunTimeError&) {
+        // A missing folder and the like fail the write itself, in its turn.
+    }
+    if (IsTheErrorLog(path, walked))
+        throw core::RunTimeError(core::kFileAlreadyOpen, path + " is the error log " + core::kErrorLogName);
     struct stat bulletin {};
     bool exists = ::stat(path.c_str(), &bulletin) == 0;
     for (const FileInUse& file : filesInUse) {

@@ -17,8 +17,10 @@ struct FileInUse {
     std::string what;  // how the failure names it, such as "the directory file"
 };
 
-// Refuses a bulletin path before anything is written: one that is no file name (64), one that is
-// a file in use under any name or link (55), or a bulletin that is read-only (70). A path that does
+// Refuses a bulletin path before anything is written: one that is no file name (64), one through a
+// symbolic link that may not be followed or onto a block device (70, see FileToWrite), one that is
+// a file in use or the error log door.ERR under any name or link (55; the log in any case of its
+// name too), or a bulletin that is read-only (70). A path that does
 // not exist yet is not read-only, and is a file in use only when one of those does not exist yet
 // either and has the same path.
 void CheckBulletinPath(const std::string& path, const std::vector<FileInUse>& filesInUse);

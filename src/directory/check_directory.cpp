@@ -42,38 +42,26 @@ DirectoryCheck CheckDirectory(const DirectoryContents& contents) {
     return check;
 }
 
-namespace {
-
-// Cuts the file, under its exclusive lock, to the length `kept` gives for its length now; the file's
-// length before. A missing file is left missing.
-template <typename Kept>
-std::uint64_t CutTo(const std::string& path, LockWait lockWait, Kept kept) {
+Repair RepairDirectory(const std::string& path, std::optional<std::uint64_t> keep, std::uint64_t lengthSeen,
+                       LockWait lockWait) {
+    Repair repair;
     RefuseReadOnly(path);
     std::optional<DirectoryFile> file = OpenExistingDirectory(path, std::move(lockWait), true);
-    if (!file) return 0;
+    if (!file) return repair;
     DirectoryLock exclusive(*file, DirectoryLock::Kind::Exclusive);
-    std::uint64_t length = FileLength(*file);
-    std::uint64_t keep = kept(length);
-    if (keep == length) return length;
-    if (::ftruncate(file->descriptor(), static_cast<off_t>(keep)) != 0) FailOn(*file, errno);
+    const std::uint64_t length = FileLength(*file);
+    if (length != lengthSeen) {
+        repair.changed = true;
+        return repair;
+    }
+    const std::uint64_t whole = length / kRecordSize;
+    const std::uint64_t kept = keep ? std::min(whole, *keep) : whole;
+    repair.recordsCut = whole - kept;
+    repair.tornBytesCut = static_cast<std::size_t>(length % kRecordSize);
+    if (kept * kRecordSize == length) return repair;
+    if (::ftruncate(file->descriptor(), static_cast<off_t>(kept * kRecordSize)) != 0) FailOn(*file, errno);
     if (::fsync(file->descriptor()) != 0) FailOn(*file, errno);
-    return length;
-}
-
-}  // namespace
-
-std::uint64_t CutRecordsAfter(const std::string& path, std::uint64_t keep, LockWait lockWait) {
-    std::uint64_t kept = 0;
-    std::uint64_t length = CutTo(path, std::move(lockWait), [&](std::uint64_t length) {
-        kept = std::min(length / kRecordSize, keep);
-        return kept * kRecordSize;
-    });
-    return length / kRecordSize - kept;
-}
-
-std::size_t CutTornTail(const std::string& path, LockWait lockWait) {
-    std::uint64_t length = CutTo(path, std::move(lockWait), [](std::uint64_t length) { return length - length % kRecordSize; });
-    return static_cast<std::size_t>(length % kRecordSize);
+    return repair;
 }
 
 }  // namespace directory

@@ -3,6 +3,7 @@
 // uses, and fields of characters a caller can type. The one repair is cutting a torn tail.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,18 @@ struct DirectoryCheck {
 
 DirectoryCheck CheckDirectory(const DirectoryContents& contents);
 
-// Cuts a partial record off the end of the file, keeping every whole record; the bytes cut (0 when
-// there was none, or no file). A read-only file is error 70 and stays as it is.
-std::size_t CutTornTail(const std::string& path, LockWait lockWait = PlainLockWait());
+// What a repair cut, or that the file was no longer as the sysop saw it.
+struct Repair {
+    bool changed = false;           // not as long as when it was read: nothing was cut
+    std::uint64_t recordsCut = 0;   // whole records
+    std::size_t tornBytesCut = 0;   // of a partial record at the end
+};
 
-// Cuts every record after the first `keep`, and any torn tail, in one step on the file; the whole
-// records cut. A read-only file is error 70 and stays as it is.
-std::uint64_t CutRecordsAfter(const std::string& path, std::uint64_t keep, LockWait lockWait = PlainLockWait());
+// Cuts a torn tail off the end of the file and, with `keep`, every record after the first `keep`,
+// in one step under the exclusive lock; but only while the file is still `lengthSeen` bytes long,
+// as when the sysop was shown what goes. No file: nothing cut. A read-only file is error 70 and
+// stays as it is.
+Repair RepairDirectory(const std::string& path, std::optional<std::uint64_t> keep, std::uint64_t lengthSeen,
+                       LockWait lockWait = PlainLockWait());
 
 }  // namespace directory

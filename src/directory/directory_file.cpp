@@ -36,6 +36,13 @@ const char* KindOf(mode_t mode) {
     return "not a plain file";
 }
 
+// Anything but a plain file as the directory file: error 75, with what it is.
+[[noreturn]] void RefuseKind(const std::string& path, mode_t mode) {
+    core::RunTimeError failure(core::kPathFileAccessError, path + " is " + KindOf(mode) + ", not a regular file");
+    failure.path = path;
+    throw failure;
+}
+
 // Opens the path as the directory file: a FIFO is opened without waiting for its writer, and
 // anything but a plain file is refused (a folder as the system names it, 75) before a byte is read.
 // The descriptor, or -1 with errno.
@@ -51,9 +58,7 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode = 0) {
     if (error == 0 && S_ISREG(status.st_mode)) return descriptor;
     ::close(descriptor);
     if (error != 0) FailOn(DirectoryFile(-1, path), error);
-    core::RunTimeError failure(core::kPathFileAccessError, path + " is " + KindOf(status.st_mode) + ", not a regular file");
-    failure.path = path;
-    throw failure;
+    RefuseKind(path, status.st_mode);
 }
 
 }  // namespace
@@ -187,6 +192,21 @@ std::optional<DirectoryFile> OpenExistingDirectory(const std::string& path, Lock
     DirectoryFile file(descriptor, path, std::move(lockWait), flags);
     if (descriptor < 0) FailOn(file, errno, forWriting);
     return file;
+}
+
+bool PlainFileThere(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) return false;
+        FailOn(DirectoryFile(-1, path), errno);
+    }
+    if (S_ISDIR(status.st_mode)) FailOn(DirectoryFile(-1, path), EISDIR);
+    if (!S_ISREG(status.st_mode)) RefuseKind(path, status.st_mode);
+    return true;
+}
+
+void RefuseUnwritable(const std::string& path) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) FailOn(DirectoryFile(-1, path), errno, true);
 }
 
 int CountEntries(DirectoryFile& file) {

@@ -104,6 +104,13 @@ DirectoryFile OpenDirectory(const std::string& path = kDirectoryFileName, LockWa
 // names something other than a plain file is error 75, said at once.
 std::optional<DirectoryFile> OpenExistingDirectory(const std::string& path, LockWait lockWait = PlainLockWait(),
                                                    bool forWriting = false);
+// Whether a plain file is at the path, looked at without opening anything: false when nothing is
+// there; a folder, a FIFO, a device or a socket is the error an open of it gives (75 but for a
+// folder), so that a check that writes nothing never opens what is not a plain file.
+bool PlainFileThere(const std::string& path);
+// The error a write to the file would meet when this user may not write it (it is read-only, or
+// its folder is not writable), looked at without opening it.
+void RefuseUnwritable(const std::string& path);
 // Whole records in the file; a partial record at the end does not count.
 int CountEntries(DirectoryFile& file);
 // The entries a listing, a search or the export goes through: the count, at most the capacity.

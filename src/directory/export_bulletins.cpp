@@ -1,3 +1,5 @@
+// Q: both bulletins (and the web page and the dialing directory a configuration names), then the
+// farewell.
 #include <ctime>
 #include <string>
 
@@ -49,7 +51,11 @@ void WriteCallBulletins(core::Door& door) {
     WriteBulletins(&directoryFile, {state.plainBulletinPath, state.ansiBulletinPath}, filesInUse);
     if (!state.htmlPagePath.empty()) {
         DirectoryFile again = OpenDirectory(door);
-        WriteHtmlPage(&again, state.htmlPagePath, pageFilesInUse);
+        // Whose list it is: the board the configuration names (a LOCAL call has none).
+        PageOptions options;
+        if (!state.configurationPath.empty()) options.title = PageTitleOf(state.returnToName);
+        options.written = WrittenAt(door.platform.clock.now());
+        WriteHtmlPage(&again, state.htmlPagePath, pageFilesInUse, options);
     }
     if (!state.syncTermPath.empty()) {
         DirectoryFile again = OpenDirectory(door);

@@ -1,3 +1,4 @@
+// The main menu screen: add, view, search or quit.
 #include <array>
 #include <string>
 

@@ -47,18 +47,17 @@ std::optional<pid_t> WriterOf(std::string_view name, std::string_view stem) {
     return static_cast<pid_t>(*pid);
 }
 
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A process killed in the middle of a replacement leaves its temporary file behind. Those of this
-// file whose process no longer runs go; a living process's are being written.
-void RemoveLeftTemporaryFiles(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(FolderOf(path).c_str()), ::closedir);
-    if (!listing) return;
+// A process killed in the middle of a replacement leaves its temporary file behind. Those of the
+// file `name` in the folder whose process no longer runs go; a living process's are being written.
+void RemoveLeftTemporaryFiles(int folder, const std::string& name) {
+    std::string stem = name + ".tmp";
+    int readable = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0) return;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(readable), ::closedir);
+    if (!listing) {
+        ::close(readable);
+        return;
+    }
     while (const dirent* entry = ::readdir(listing.get())) {
         std::optional<pid_t> writer = WriterOf(entry->d_name, stem);
         if (!writer || ::kill(*writer, 0) == 0 || errno != ESRCH) continue;
@@ -69,8 +68,8 @@ void RemoveLeftTemporaryFiles(const std::string& path) {
     }
 }
 
-int CreateExclusive(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+int CreateExclusive(int folder, const std::string& name) {
+    return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
@@ -79,73 +78,40 @@ int CreateExclusive(const std::string& path) {
     throw failure;
 }
 
-// Whether users other than this one may change what the folder holds: its group or anybody may
-// write it, or it belongs to somebody else than this user and root.
-bool OthersMayWrite(const struct stat& folder) {
-    const uid_t me = ::geteuid();
-    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != me && folder.st_uid != 0);
-}
-
 // Temporary files being written now, for a signal that ends the process before they are renamed
-// or removed. A fixed table of fixed names, so a signal handler may read it.
+// or removed: each its folder's descriptor and its name there. A fixed table of fixed names, so a
+// signal handler may read it.
 constexpr std::size_t kMostTemporaryFiles = 4;
-constexpr std::size_t kLongestTemporaryPath = 4096;
+constexpr std::size_t kLongestTemporaryName = 256;
 struct TemporarySlot {
     volatile sig_atomic_t used = 0;
-    char path[kLongestTemporaryPath] = {};
+    int folder = -1;
+    char name[kLongestTemporaryName] = {};
 };
 TemporarySlot temporarySlots[kMostTemporaryFiles];
 
-void NoteTemporary(const std::string& path) {
-    if (path.size() >= kLongestTemporaryPath) return;
+void NoteTemporary(int folder, const std::string& name) {
+    if (name.size() >= kLongestTemporaryName) return;
     for (TemporarySlot& slot : temporarySlots) {
         if (slot.used) continue;
-        path.copy(slot.path, path.size());
-        slot.path[path.size()] = '\0';
+        slot.folder = folder;
+        name.copy(slot.name, name.size());
+        slot.name[name.size()] = '\0';
         slot.used = 1;
         return;
     }
 }
 
-void ForgetTemporary(const std::string& path) {
+void ForgetTemporary(int folder, const std::string& name) {
     for (TemporarySlot& slot : temporarySlots)
-        if (slot.used && path == slot.path) slot.used = 0;
+        if (slot.used && slot.folder == folder && name == slot.name) slot.used = 0;
 }
 
 }  // namespace
 
 void RemoveTemporaryFilesNow() {
     for (TemporarySlot& slot : temporarySlots)
-        if (slot.used) ::unlink(slot.path);
-}
-
-std::string ReplacementTarget(const std::string& path) {
-    // As the kernel's protected_symlinks does in sticky folders, and further: a link is followed
-    // only when nobody else could have made it or could change it.
-    std::string current = path;
-    for (int links = 0;; ++links) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0) return current;  // a new file, made where it is named
-        if (!S_ISLNK(info.st_mode)) {
-            if (S_ISBLK(info.st_mode)) Refuse(current, "is a block device; no bulletin is written onto a disk");
-            return current;
-        }
-        if (links == 40) Fail(path, ELOOP);
-        const uid_t me = ::geteuid();
-        if (info.st_uid != me && info.st_uid != 0)
-            Refuse(current, "is a symbolic link of another user (uid " + std::to_string(info.st_uid) +
-                                "); it is not followed");
-        struct stat folder {};
-        if (::stat(FolderOf(current).c_str(), &folder) != 0) Fail(current, errno);
-        if (OthersMayWrite(folder))
-            Refuse(current, "is a symbolic link in " + FolderOf(current) +
-                                ", a folder other users may write; it is not followed");
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
-        if (length < 0) Fail(current, errno);
-        target.resize(static_cast<std::size_t>(length));
-        current = target.starts_with('/') ? target : FolderOf(current) + "/" + target;
-    }
+        if (slot.used) ::unlinkat(slot.folder, slot.name, 0);
 }
 
 bool IsReadOnly(const std::string& path, const struct stat& info) {
@@ -159,14 +125,17 @@ void RefuseReadOnly(const std::string& path) {
         throw core::RunTimeError(core::kPermissionDenied, path + " is read-only");
 }
 
-ReplacementFile::ReplacementFile(std::string path) : path_(ReplacementTarget(path)) {
+ReplacementFile::ReplacementFile(const std::string& path) : place_(path), path_(place_.path()) {
+    const int folder = place_.folder();
+    std::optional<struct stat> status = place_.status();
+    const bool exists = status.has_value();
     struct stat old {};
-    bool exists = ::stat(path_.c_str(), &old) == 0;
+    if (exists) old = *status;
     if (exists && !S_ISREG(old.st_mode)) {
         // A device or a pipe (/dev/null, a FIFO a script reads) cannot be replaced by renaming:
         // it is written in place, as it is. Nobody waiting on a pipe is no reason to wait.
         inPlace_ = true;
-        descriptor_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        descriptor_ = ::openat(folder, place_.name().c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (descriptor_ < 0) Fail(path_, errno);
         struct stat opened {};
         if (::fstat(descriptor_, &opened) != 0 || S_ISBLK(opened.st_mode)) {
@@ -178,19 +147,25 @@ ReplacementFile::ReplacementFile(std::string path) : path_(ReplacementTarget(pat
         ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
         return;
     }
-    RemoveLeftTemporaryFiles(path_);
+    RemoveLeftTemporaryFiles(folder, place_.name());
     // Each file this process replaces has a temporary name of its own, even when two paths are one.
     static int made = 0;
-    temporaryPath_ = path_ + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(made++);
-    descriptor_ = CreateExclusive(temporaryPath_);
+    const std::string suffix = ".tmp" + std::to_string(::getpid()) + "." + std::to_string(made++);
+    temporaryName_ = place_.name() + suffix;
+    descriptor_ = CreateExclusive(folder, temporaryName_);
     if (descriptor_ < 0 && errno == EEXIST) {
         // Left by an earlier process that had our process number and died in the middle: no
         // living process writes it.
-        ::unlink(temporaryPath_.c_str());
-        descriptor_ = CreateExclusive(temporaryPath_);
+        ::unlinkat(folder, temporaryName_.c_str(), 0);
+        descriptor_ = CreateExclusive(folder, temporaryName_);
     }
     // Creating a file fails for want of a file only when its folder is missing.
-    if (descriptor_ < 0 && errno == ENOENT) throw core::RunTimeError(core::kPathNotFound, path_);
+    if (descriptor_ < 0 && errno == ENOENT) {
+        core::RunTimeError failure(core::kPathNotFound, path_);
+        failure.path = path_;
+        failure.systemError = ENOENT;
+        throw failure;
+    }
     if (descriptor_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
         // The file is written as a new one beside it: it is its folder that may not be written.
         core::RunTimeError failure(core::kPermissionDenied, "cannot write in " + FolderWhere(path_));
@@ -200,7 +175,7 @@ ReplacementFile::ReplacementFile(std::string path) : path_(ReplacementTarget(pat
     }
     if (descriptor_ < 0) Fail(path_, errno);
     temporaryExists_ = true;
-    NoteTemporary(temporaryPath_);
+    NoteTemporary(folder, temporaryName_);
     if (exists) {
         // The new file keeps the permissions the sysop gave the old one, and its owner when the
         // sysop's tools run as root, so that the BBS's user can still open it.
@@ -214,8 +189,8 @@ ReplacementFile::ReplacementFile(std::string path) : path_(ReplacementTarget(pat
 ReplacementFile::~ReplacementFile() {
     if (descriptor_ >= 0) ::close(descriptor_);
     if (!temporaryExists_) return;
-    ::unlink(temporaryPath_.c_str());
-    ForgetTemporary(temporaryPath_);
+    ::unlinkat(place_.folder(), temporaryName_.c_str(), 0);
+    ForgetTemporary(place_.folder(), temporaryName_);
 }
 
 void ReplacementFile::write(std::string_view bytes) {
@@ -236,24 +211,12 @@ void ReplacementFile::complete() {
     if (::close(descriptor) != 0) Fail(path_, errno);
 }
 
-namespace {
-
-// The rename of a file reaches the disk with its folder.
-void SyncFolder(const std::string& folderPath) {
-    int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-}
-
-}  // namespace
-
 void ReplacementFile::putInPlace() {
     if (inPlace_ || !temporaryExists_) return;
-    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
+    if (::renameat(place_.folder(), temporaryName_.c_str(), place_.folder(), place_.name().c_str()) != 0)
+        Fail(path_, errno);
     temporaryExists_ = false;
-    ForgetTemporary(temporaryPath_);
+    ForgetTemporary(place_.folder(), temporaryName_);
     renamed_ = true;
 }
 
@@ -262,14 +225,15 @@ void ReplacementFile::SyncFoldersOf(std::initializer_list<const ReplacementFile*
     std::vector<std::pair<dev_t, ino_t>> synced;
     for (const ReplacementFile* file : files) {
         if (!file || !file->renamed_) continue;
-        std::string folder = FolderOf(file->path_);
+        // The rename of a file reaches the disk with its folder.
+        const int folder = file->place_.folder();
         struct stat info {};
-        if (::stat(folder.c_str(), &info) == 0) {
+        if (::fstat(folder, &info) == 0) {
             std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
             if (std::find(synced.begin(), synced.end(), identity) != synced.end()) continue;
             synced.push_back(identity);
         }
-        SyncFolder(folder);
+        ::fsync(folder);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "directory/file_to_write.h"
+
 namespace directory {
 
 // Whether the sysop made the file read-only. Root may write any file, so for root a file without a
@@ -16,23 +18,19 @@ bool IsReadOnly(const std::string& path, const struct stat& info);
 // anything is done to it; a missing file or anything else is left to the step that opens it.
 void RefuseReadOnly(const std::string& path);
 
-// Where a replacement of `path` goes: the path, or where its symbolic links lead. A link is followed
-// only when it is this user's or root's and lies in a folder that no other user may write; any other
-// link, and a block device, is error 70 before anything is written. A character device or a pipe
-// (a printer, /dev/null) is written in place.
-std::string ReplacementTarget(const std::string& path);
-
 // Removes the temporary files of the replacements being written now; for a signal handler that
 // ends the process (it only unlinks).
 void RemoveTemporaryFilesNow();
 
 class ReplacementFile {
 public:
-    // Creates the temporary file "<path>.tmp<pid>.<n>" in the file's folder, after removing those
-    // of this file whose process is gone. A path that is a symbolic link is replaced where the link
-    // points (see ReplacementTarget), so the link stays; a path that names a character device or a
-    // pipe is written in place instead. A missing folder is 76; a folder that may not be written, 70.
-    explicit ReplacementFile(std::string path);
+    // Creates the temporary file "<name>.tmp<pid>.<n>" in the file's folder, after removing those
+    // of this file whose process is gone. The folder is reached as FileToWrite reaches it, every
+    // symbolic link on the way checked (another user's link, or one in a folder others may write, is
+    // 70); a path that is a symbolic link is replaced where the link points, so the link stays; a
+    // path that names a character device or a pipe (a printer, /dev/null) is written in place
+    // instead, a block device is 70. A missing folder is 76; a folder that may not be written, 70.
+    explicit ReplacementFile(const std::string& path);
     // Unless the new file was put in place, the temporary file goes.
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
@@ -52,12 +50,13 @@ public:
     // of each of their folders, once for all of them, that makes the renames last (a null is skipped).
     void putInPlace();
     static void SyncFoldersOf(std::initializer_list<const ReplacementFile*> files);
-    // The path that is replaced: the given one, or where its link points.
+    // The path that is replaced: the given one, or where its links point.
     const std::string& path() const { return path_; }
 
 private:
+    FileToWrite place_;
     std::string path_;
-    std::string temporaryPath_;
+    std::string temporaryName_;  // in the folder
     int descriptor_ = -1;
     bool temporaryExists_ = false;
     bool inPlace_ = false;

@@ -145,15 +145,15 @@ std::vector<BoardSeen> SeenStatesOf(const std::vector<DirectoryEntry>& entries, 
             seen.address = *address;
             auto found = records.find(*address);
             if (found == records.end() || found->second.lastTried == 0) {
-                seen.state = SeenState::neverTried;
+                seen.state = BoardState::neverTried;
             } else {
                 const SeenRecord& record = found->second;
                 seen.lastTried = record.lastTried;
                 seen.lastAnswered = record.lastAnswered;
                 if (record.lastAnswered != 0 && record.lastAnswered >= record.lastTried) {
-                    seen.state = SeenState::answered;
+                    seen.state = BoardState::answered;
                 } else {
-                    seen.state = SeenState::silent;
+                    seen.state = BoardState::silent;
                     seen.silentSince = record.lastAnswered != 0 ? record.lastAnswered
                                                                 : (record.firstTried != 0 ? record.firstTried : record.lastTried);
                 }
@@ -170,10 +170,10 @@ std::vector<BoardSeen> ReadSeenStates(const std::vector<DirectoryEntry>& entries
 
 std::string SeenStateText(const BoardSeen& seen) {
     switch (seen.state) {
-    case SeenState::noAddress: return "";
-    case SeenState::neverTried: return "never tried";
-    case SeenState::answered: return "answered " + IsoDate(seen.lastAnswered);
-    case SeenState::silent:
+    case BoardState::noAddress: return "";
+    case BoardState::neverTried: return "never tried";
+    case BoardState::answered: return "answered " + IsoDate(seen.lastAnswered);
+    case BoardState::silent:
         return "no answer since " + IsoDate(seen.silentSince);
     }
     return "";

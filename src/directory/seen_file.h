@@ -45,7 +45,7 @@ std::string SeenFileText(const SeenRecords& records);
 void WriteSeenFile(const std::string& path, const SeenRecords& records);
 
 // What is known of one entry's board, for the tools and the web page.
-enum class SeenState {
+enum class BoardState {
     noAddress,   // the entry's notes hold no telnet address: nothing is tried
     neverTried,  // no probe has tried its address yet
     answered,    // its address answered when it was last tried
@@ -53,7 +53,7 @@ enum class SeenState {
 };
 
 struct BoardSeen {
-    SeenState state = SeenState::noAddress;
+    BoardState state = BoardState::noAddress;
     std::string address;            // the telnet address, empty with noAddress
     std::int64_t lastTried = 0;     // 0: never
     std::int64_t lastAnswered = 0;  // 0: never

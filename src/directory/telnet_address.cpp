@@ -9,6 +9,9 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHostCharacter(char c) { return IsLetter(c) || IsDigit(c) || c == '-' || c == '.'; }
 
+// What RFC 3986 leaves unreserved, the characters a user name in a link needs no escape for.
+bool IsUserCharacter(char c) { return IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::vector<std::string_view> Labels(std::string_view host) {
@@ -79,6 +82,19 @@ std::optional<std::string> AddressAt(std::string_view text, std::size_t at, bool
     return address;
 }
 
+// The user written from `at` up to an "@" ("guest@", "guest:secret@"), and `at` moved after the
+// "@"; nothing, and `at` as it was, when no "@" ends the user's characters there.
+std::optional<std::string> UserAt(std::string_view text, std::size_t& at) {
+    std::size_t end = at;
+    while (end < text.size() && (IsUserCharacter(text[end]) || text[end] == ':')) ++end;
+    if (end == text.size() || text[end] != '@') return std::nullopt;
+    std::string_view user = text.substr(at, end - at);
+    user = user.substr(0, user.find(':'));  // the password is never kept
+    at = end + 1;
+    if (user.empty()) return std::nullopt;
+    return std::string(user);
+}
+
 }  // namespace
 
 std::optional<std::string> TelnetAddressIn(std::string_view notes) {
@@ -97,8 +113,10 @@ std::optional<TelnetAddressFound> FindTelnetAddress(std::string_view notes) {
     for (std::size_t i = 0; hasScheme && i + kScheme.size() <= notes.size(); ++i) {
         bool same = true;
         for (std::size_t k = 0; k < kScheme.size() && same; ++k) same = Lower(notes[i + k]) == kScheme[k];
-        if (same)
-            if (auto address = AddressAt(notes, i + kScheme.size(), true, end)) return TelnetAddressFound{*address, i, end - i};
+        if (!same) continue;
+        std::size_t hostAt = i + kScheme.size();
+        std::optional<std::string> user = UserAt(notes, hostAt);
+        if (auto address = AddressAt(notes, hostAt, true, end)) return TelnetAddressFound{*address, user, i, end - i};
     }
     for (std::size_t i = 0; i < notes.size(); ++i) {
         // A word that starts here: not inside a host name, an e-mail address or a web address's path.
@@ -108,7 +126,7 @@ std::optional<TelnetAddressFound> FindTelnetAddress(std::string_view notes) {
         std::size_t end = i;
         while (end < notes.size() && IsHostCharacter(notes[end])) ++end;
         if (end < notes.size() && (notes[end] == '@' || notes[end] == '/')) continue;
-        if (auto address = AddressAt(notes, i, false, end)) return TelnetAddressFound{*address, i, end - i};
+        if (auto address = AddressAt(notes, i, false, end)) return TelnetAddressFound{*address, std::nullopt, i, end - i};
     }
     return std::nullopt;
 }

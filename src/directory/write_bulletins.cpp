@@ -53,11 +53,11 @@ void WriteEntry(const DirectoryEntry& e, BulletinFile& plain, BulletinFile& ansi
 
 int WriteBulletins(DirectoryFile* directory, const BulletinPaths& paths, std::vector<FileInUse> otherFilesInUse) {
     PageWritten none;
-    return WriteBulletinsAndPage(directory, paths, std::move(otherFilesInUse), "", none);
+    return WriteBulletinsAndPage(directory, paths, std::move(otherFilesInUse), "", PageOptions{}, none);
 }
 
 int WriteBulletinsAndPage(DirectoryFile* directory, const BulletinPaths& paths, std::vector<FileInUse> otherFilesInUse,
-                          const std::string& pagePath, PageWritten& page) {
+                          const std::string& pagePath, const PageOptions& pageOptions, PageWritten& page) {
     std::vector<FileInUse> filesInUse = std::move(otherFilesInUse);
     if (directory) filesInUse.insert(filesInUse.begin(), {directory->path(), "the directory file"});
     CheckBulletinPath(paths.plain, filesInUse);
@@ -104,8 +104,8 @@ int WriteBulletinsAndPage(DirectoryFile* directory, const BulletinPaths& paths, 
     ansi.writeOut();
     plain.replacement().startWriting();
     ansi.replacement().startWriting();
-    forPage([&entries](ReplacementFile& file) {
-        file.write(HtmlPageOf(entries));
+    forPage([&entries, &pageOptions](ReplacementFile& file) {
+        file.write(HtmlPageOf(entries, pageOptions));
         file.startWriting();
     });
     plain.replacement().complete();

@@ -7,6 +7,7 @@
 
 #include "directory/bulletin_file.h"
 #include "directory/directory_file.h"
+#include "directory/html_page.h"
 
 namespace directory {
 
@@ -26,11 +27,11 @@ struct PageWritten {
     std::exception_ptr failure;    // why the page is not written (a RunTimeError or SystemError), or null
 };
 
-// WriteBulletins, and the web page of the same entries (see WriteHtmlPage) to `pagePath` beside
+// WriteBulletins, and the web page of the same entries (see WriteHtmlPage) with `pageOptions` to `pagePath` beside
 // them, so that the disk writes the three files together and the page's folder is synced once. The
 // bulletins are put in place whatever becomes of the page; a page that cannot be written leaves its
 // old copy and tells why in `page`. The entries written into the bulletins.
 int WriteBulletinsAndPage(DirectoryFile* directory, const BulletinPaths& paths, std::vector<FileInUse> otherFilesInUse,
-                          const std::string& pagePath, PageWritten& page);
+                          const std::string& pagePath, const PageOptions& pageOptions, PageWritten& page);
 
 }  // namespace directory

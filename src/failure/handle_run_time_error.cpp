@@ -18,7 +18,9 @@
 namespace failure {
 namespace {
 
-const char* const kErrorLogPath = "door.ERR";
+const char* const kErrorLogPath = core::kErrorLogName;
+// What a caller whose call could not start is told: plain, for any terminal, and the same whatever failed.
+const char* const kCannotStartNotice = "Norvika Door cannot start; the sysop has been told.\r\n";
 
 // A step of the handler that fails is skipped; the handler carries on.
 template <typename Step>
@@ -90,6 +92,12 @@ void WriteErrorLog(core::Door& door, int errorNumber, int errorLocation, const s
     std::string reason = SystemLogLine(errorNumber, errorLocation, detail);
     door.platform.log.error(reason);
     if (!StandardErrorIsCallersLine(door)) door.failure.reasonForStandardError = reason;
+    // A call that failed before it opened the caller's line says nothing to the caller on it; where
+    // the host already gave the line, the caller learns why the door went at once.
+    if (!door.callerChannel && !door.state.isLocal && door.state.commandArg != "LOCAL")
+        Attempt([&] {
+            door.platform.lines.tellUnopenedLine(kCannotStartNotice, door.state.comPortName, door.state.handedOverLine);
+        });
     door.failure.logWritten = true;
     if (door.state.programName.empty()) door.state.programName = name;
     Attempt([&] { console::CloseDoor(door, core::CallEnding::RunTimeError); });

@@ -1,3 +1,4 @@
+// The real console: the sysop's own terminal when the door has one, else one that attaches.
 #include "platform/attach/sysop_console.h"
 #include "platform/factories.h"
 

@@ -1,3 +1,5 @@
+// The port names COM1 and COM2 to the NORVIKA_COM1 and NORVIKA_COM2 devices or stdio, in the caller's
+// character set.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include "platform/system/system_error.h"
 #include "platform/line/charset_probe.h"
 #include "platform/line/kept_input_line.h"
+#include "platform/line/plain_notice.h"
 #include "platform/line/serial_line.h"
 #include "platform/line/telnet_line.h"
 #include "platform/line/utf8_line.h"
@@ -35,10 +38,12 @@ std::string DevicePath(const std::string& port) {
     throw SystemError(SystemError::Step::Configure, doing, what, EINVAL);
 }
 
-enum class CallersCharset { Cp437, Utf8, AskTheTerminal };
+enum class CallersCharset { Cp437, Utf8, Utf8Typed, AskTheTerminal };
 
 // The caller's character set, as the host's door script names it in NORVIKA_CALLER_CHARSET: code
-// page 437 unless it says UTF-8, or says to ask the caller's terminal at the start of the call.
+// page 437 unless it says UTF-8, or UTF-8 typed only (a host that converts the door's output for
+// the caller but passes on what the caller types), or says to ask the caller's terminal at the
+// start of the call.
 CallersCharset CallersCharsetNamed() {
     const char* named = std::getenv("NORVIKA_CALLER_CHARSET");
     std::string name = named != nullptr ? named : "";
@@ -46,6 +51,7 @@ CallersCharset CallersCharsetNamed() {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (name.empty() || name == "cp437" || name == "437" || name == "ibm437") return CallersCharset::Cp437;
     if (name == "utf-8" || name == "utf8") return CallersCharset::Utf8;
+    if (name == "utf-8-input" || name == "utf8-input") return CallersCharset::Utf8Typed;
     if (name == "auto") return CallersCharset::AskTheTerminal;
     Refuse("send the caller the character set " + name, "NORVIKA_CALLER_CHARSET");
 }
@@ -61,7 +67,8 @@ std::unique_ptr<CallerLine> InCallersCharacterSet(std::unique_ptr<CallerLine> li
         charset = answer.utf8 ? CallersCharset::Utf8 : CallersCharset::Cp437;
     }
     if (charset == CallersCharset::Cp437) return line;
-    return std::make_unique<Utf8Line>(std::move(line));
+    return std::make_unique<Utf8Line>(std::move(line),
+                                      charset == CallersCharset::Utf8Typed ? Utf8Way::TypedOnly : Utf8Way::BothWays);
 }
 
 bool IsStreamSocket(int descriptor) {
@@ -75,6 +82,14 @@ bool IsListening(int descriptor) {
     int listening = 0;
     socklen_t length = sizeof listening;
     return ::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening != 0;
+}
+
+// A descriptor the door would take as a caller's line: a terminal, or a stream socket connected.
+bool MayCarryACaller(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) return false;
+    if (S_ISSOCK(info.st_mode)) return IsStreamSocket(descriptor) && !IsListening(descriptor);
+    return ::isatty(descriptor) != 0;
 }
 
 class DeviceLineOpener final : public LineOpener {
@@ -111,6 +126,16 @@ public:
     }
 
     bool onStandardStreams(const std::string& port) const override { return DevicePath(port) == "stdio"; }
+
+    void tellUnopenedLine(std::string_view text, const std::string& port, int handedOver) override {
+        int descriptor = -1;
+        bool standard = handedOver == STDIN_FILENO || handedOver == STDOUT_FILENO;
+        if (handedOver >= 0 && (standard || inherited_.holds(handedOver)) && MayCarryACaller(handedOver))
+            descriptor = handedOver;
+        else if (port.empty() ? mayOpenStdio() : onStandardStreams(port))
+            descriptor = STDOUT_FILENO;
+        if (descriptor >= 0) SendPlainNotice(descriptor, text, std::chrono::milliseconds(kTimings.lastOutputWaitMs));
+    }
 
     void closeInheritedExcept(int keep) override { inherited_.closeAllBut(keep); }
 

@@ -34,7 +34,7 @@ Configuration ReadConfiguration(const std::string& path) {
     std::vector<std::string> lines = platform::ReadTextLines(path, kConfigurationLines + kMostSettingsLines);
     if (lines.size() < kConfigurationLines)
         throw core::RunTimeError(core::kInputPastEndOfFile, "configuration file is short: " + path);
-    Configuration configuration{lines[0], lines[3], lines[4], lines[5], lines[6], lines[7], {}, {}, {}};
+    Configuration configuration{lines[0], lines[3], lines[4], lines[5], lines[6], lines[7], {}, {}, {}, lines.size()};
     for (std::size_t k = kConfigurationLines; k < lines.size(); ++k) {
         if (auto capacity = SettingOf(lines[k], "CAPACITY")) configuration.capacity = capacity;
         if (auto page = SettingOf(lines[k], "HTML")) configuration.htmlPagePath = page;
@@ -55,6 +55,10 @@ void TakeCapacity(const Configuration& configuration) {
 void ReadConfigurationFile(core::Door& door, const std::string& path) {
     Configuration configuration = ReadConfiguration(path);
     TakeCapacity(configuration);
+    TakeConfiguration(door, path, configuration);
+}
+
+void TakeConfiguration(core::Door& door, const std::string& path, const Configuration& configuration) {
     auto& s = door.state;
     s.configurationPath = path;
     s.returnToName = configuration.returnToName;

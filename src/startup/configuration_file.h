@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace core { struct Door; }
+
 namespace startup {
 
 struct Configuration {
@@ -19,6 +21,8 @@ struct Configuration {
     std::optional<std::string> capacity;
     std::optional<std::string> htmlPagePath;
     std::optional<std::string> syncTermPath;  // SYNCTERM=: the dialing directory a Q writes too
+    // The lines read: the eight and the settings lines after them that are read at all.
+    std::size_t lineCount = 0;
 };
 
 // Reads the 8 lines, whole, blanks included, and the settings after them. A file of fewer lines is
@@ -29,5 +33,8 @@ Configuration ReadConfiguration(const std::string& path);
 // configuration's CAPACITY= line, else 9. A value that is no capacity is error 39 (a configuration
 // file's line; the environment's is refused before anything starts).
 void TakeCapacity(const Configuration& configuration);
+
+// The configuration's lines as the call's settings (the capacity apart: TakeCapacity takes it).
+void TakeConfiguration(core::Door& door, const std::string& path, const Configuration& configuration);
 
 }  // namespace startup

@@ -51,6 +51,7 @@ void ReadDoor32DropFile(core::Door& door, std::size_t lineCount) {
         throw core::RunTimeError(core::kInputPastEndOfFile, "DOOR32.SYS is short: " + s.dropFilePath);
     CommType commType = ReadCommType(lines[kDoor32CommType]);
     int handle = ReadCommHandle(lines[kDoor32CommHandle]);
+    if (commType != CommType::Local) s.handedOverLine = handle;
     // The line of a remote call stays open; nothing else the host left open does.
     door.platform.lines.closeInheritedExcept(commType == CommType::Local ? -1 : handle);
 

@@ -1,10 +1,13 @@
 #include "startup/start_door.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/system/system_error.h"
 #include "platform/system/waiter.h"
+#include "platform/terminal/terminal_text.h"
 #include "core/door.h"
 #include "core/end_call.h"
 #include "core/program_identity.h"
@@ -38,17 +41,36 @@ void InStretch(int location, Steps steps) {
 // was given) and its detail for the system log.
 [[noreturn]] void Handle(core::Door& door, const core::RunTimeError& error) {
     int location = error.location == core::kLocationUnknown ? core::kLocationDoor : error.location;
-    failure::HandleRunTimeError(door, error.number, location, error.what());
+    failure::HandleRunTimeError(door, error.number, location, core::WithSystemReason(error));
 }
 
 // A call without a terminal of its own listens for one to attach from elsewhere. One that cannot
 // goes on without: the reason goes to the system log, since nobody is at a console to read it.
-void OfferConsole(core::Door& door) {
+// Returns the reason; empty when it listens (or has a terminal).
+std::string OfferConsole(core::Door& door) {
     try {
         door.platform.console.offerAttachment({door.state.node, door.state.userName});
     } catch (const platform::SystemError& error) {
-        door.platform.log.error(std::string("no console can attach to this call: ") + error.what());
+        std::string reason = std::string("no console can attach to this call: ") + error.what();
+        door.platform.log.error(reason);
+        return reason;
     }
+    return "";
+}
+
+// A local call without a console here (NORVIKA_CONSOLE=none, a terminal it cannot draw on, or
+// started in the background) shows nothing on this terminal while it waits for the sysop: it says
+// once on standard error what it waits for and how to end it. Its process id names it to
+// --attach whatever other calls run on node 0.
+void TellLocalCallWaits(core::Door& door, const std::string& offerFailure) {
+    if (!door.platform.console.headless()) return;
+    std::string process = std::to_string(::getpid());
+    std::string waits = offerFailure.empty()
+                            ? "this local call has no console here and waits for one: give norvika-door --attach " + process +
+                                  " on another terminal"
+                            : "this local call has no console here, and " + offerFailure;
+    std::fprintf(stderr, "norvika-door: %s; Ctrl+C here (or kill %s) ends it\n",
+                 platform::PrintableForTerminal(waits).c_str(), process.c_str());
 }
 
 // A local call has no caller: the sysop plays it, at the door's own terminal or at one attached
@@ -122,7 +144,8 @@ void SetUpCall(core::Door& door, const std::string& commandTail) {
     // caller's), so the sysop sees the whole call and can press a key from its first line.
     door.platform.console.present(door.screen);
     if (s.commandArg == "LOCAL") RefuseLocalCallWithoutTerminal(door);
-    OfferConsole(door);
+    std::string offerFailure = OfferConsole(door);
+    if (s.commandArg == "LOCAL") TellLocalCallWaits(door, offerFailure);
     InStretch(core::kLocationControlSetup, [&] {
         s.crText = "\r";
         s.lfText = "\n";

@@ -1,3 +1,4 @@
+// The title screen a call starts with.
 #include <string>
 
 #include "platform/system/cp437.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The one hot-key table (key, handler, whether it needs a caller) and ArmHotKeys.
 namespace core { struct Door; }
 
 namespace sysop {

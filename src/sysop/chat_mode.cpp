@@ -1,3 +1,4 @@
+// F7: chat mode, the sysop and the caller type to each other.
 #include <optional>
 #include <string>
 

@@ -1,3 +1,4 @@
+// F10: the caller is sent back to the BBS.
 #include <algorithm>
 #include <string>
 

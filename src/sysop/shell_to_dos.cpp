@@ -1,3 +1,4 @@
+// Alt+D: the shell on the console's terminal, then the status bar.
 #include <algorithm>
 #include <string>
 

@@ -1,3 +1,4 @@
+// The status bar on rows 24 and 25, drawn after a shell.
 #include <cmath>
 #include <string>
 #include <string_view>

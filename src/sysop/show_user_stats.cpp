@@ -1,3 +1,4 @@
+// F2: the caller's statistics on the console while the caller waits.
 #include <string>
 #include <vector>
 

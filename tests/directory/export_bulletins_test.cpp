@@ -154,12 +154,18 @@ TEST(ExportBulletins, AConfiguredWebPageIsWrittenTooAndNeverOverAFileTheCallRead
         std::string config = RemoteCallWithBulletins(h, "list.txt", "list.ans");
         h.directory.write(config, h.directory.read(config) + "HTML=" + c.page + "\r\n");
         std::string dropFile = h.directory.read("DOOR.SYS");
+        h.clock.set(23, 5, 9);
         h.keys("\rq\r");
         EXPECT_EQ(h.run(config), c.ending) << c.page;
         if (c.ending == core::CallEnding::Quit) {
             std::string page = h.directory.read(c.page);
             EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
-            EXPECT_NE(page.find("<span class=\"y\">Oak &lt;b&gt;</span>"), std::string::npos) << page;
+            // Whose list (the configuration's first line) and when, by the call's clock.
+            EXPECT_NE(page.find("<title>Home Board</title>"), std::string::npos) << page;
+            EXPECT_NE(page.find("<h1>Home Board</h1>\n<p>1 board, written <time datetime=\"1991-03-14T23:05:09+00:00\">"),
+                      std::string::npos)
+                << page;
+            EXPECT_NE(page.find("<th scope=\"row\">Oak &lt;b&gt;</th>"), std::string::npos) << page;
             EXPECT_NE(page.find("<a href=\"telnet://oak.example.org\">oak.example.org</a>"), std::string::npos) << page;
         } else {
             EXPECT_NE(h.directory.read("door.ERR").find("ERROR 55"), std::string::npos) << c.page;
@@ -200,6 +206,49 @@ TEST(ExportBulletins, AConfiguredDialingDirectoryIsWrittenTooAndNeverOverAFileTh
             EXPECT_EQ(RecordsIn(h.directory).size(), 2u);
             EXPECT_FALSE(h.directory.exists("list.ans")) << "a bulletin was written before the list was refused";
         }
+        EXPECT_TRUE(TemporaryFilesIn(h.directory).empty());
+    }
+}
+
+// Another user's link to a folder of root's alone, laid in a folder anybody may write on the way to
+// the bulletin or the page: refused with error 70 and the link named, before a file is written.
+TEST(ExportBulletins, ABulletinOrPageThroughAnotherUsersFolderLinkIsRefusedWith70) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs a test run as root";
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        std::string plain;
+        std::string page;  // HTML=, when not empty
+    };
+    for (const Case& c : {Case{"the plain bulletin", "pub/site/page.html", ""},
+                          Case{"the web page", "list.txt", "pub/site/page.html"}}) {
+        SCOPED_TRACE(c.name);
+        DoorHarness h;
+        const fs::path& folder = h.directory.path();
+        directory_testing::WriteDirectory(h.directory, directory_testing::NumberedBoards(2));
+        fs::create_directory(folder / "private");
+        ::chmod((folder / "private").c_str(), 0700);
+        h.directory.write("private/page.html", "root's own page");
+        ::chmod((folder / "private/page.html").c_str(), 0600);
+        fs::create_directory(folder / "pub");
+        ::chmod((folder / "pub").c_str(), 01777);
+        fs::create_symlink(folder / "private", folder / "pub/site");
+        ASSERT_EQ(::lchown((folder / "pub/site").c_str(), kNobody, kNobody), 0);
+        std::string config = RemoteCallWithBulletins(h, c.plain, "list.ans");
+        if (!c.page.empty()) h.directory.write(config, h.directory.read(config) + "HTML=" + c.page + "\r\n");
+        const auto before = FilesBesidesTheLog(h.directory);
+        h.keys("\rq\r");
+        EXPECT_EQ(h.run(config), core::CallEnding::RunTimeError);
+        std::string log = h.directory.read("door.ERR");
+        EXPECT_NE(log.find("ERROR 70 "), std::string::npos) << log;
+        std::string logged;
+        for (const std::string& line : h.log.lines) logged += line + "\n";
+        EXPECT_NE(logged.find("pub/site is a symbolic link of another user (uid 65534); it is not followed"),
+                  std::string::npos)
+            << logged;
+        EXPECT_EQ(h.directory.read("private/page.html"), "root's own page");
+        EXPECT_EQ(FilesBesidesTheLog(h.directory), before);
         EXPECT_TRUE(TemporaryFilesIn(h.directory).empty());
     }
 }
@@ -257,6 +306,9 @@ TEST(ExportBulletins, FailedExportKeepsEveryFileAsItWas) {
         {"NORVIKA.BBS", "dat.link", 55},
         {"door.cfg", "NORVIKA.SCR", 55},
         {"NORVIKA.BBS", "./DOOR.SYS", 55},
+        // The error log, by any path or case of its name.
+        {"door.ERR", "NORVIKA.SCR", 55},
+        {"NORVIKA.BBS", "adir/../DOOR.err", 55},
         // A bulletin the sysop made read-only, whichever it is: the other is not written either.
         {"read-only.txt", "NORVIKA.SCR", 70},
         {"NORVIKA.BBS", "read-only.txt", 70},
@@ -274,12 +326,15 @@ TEST(ExportBulletins, FailedExportKeepsEveryFileAsItWas) {
         h.directory.write("read-only.txt", "old read-only bulletin");
         fs::permissions(folder / "read-only.txt",
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const std::string earlierFailure = "an earlier failure\r\n";
+        h.directory.write("door.ERR", earlierFailure);
         std::string config = RemoteCallWithBulletins(h, c.plain, c.ansi);
         const auto before = FilesBesidesTheLog(h.directory);
         h.keys("\rq\r");
         EXPECT_EQ(h.run(config), core::CallEnding::RunTimeError) << where;
         EXPECT_NE(h.directory.read("door.ERR").find("ERROR " + std::to_string(c.number) + " "), std::string::npos)
             << where << ": " << h.directory.read("door.ERR");
+        EXPECT_TRUE(h.directory.read("door.ERR").starts_with(earlierFailure)) << where << ": the log was replaced";
         EXPECT_EQ(FilesBesidesTheLog(h.directory), before) << where;
         EXPECT_EQ(h.screenText().find("You are now leaving"), std::string::npos) << where;
     }

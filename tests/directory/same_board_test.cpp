@@ -41,6 +41,38 @@ TEST(TelnetAddress, IsFoundInTheNotesAsSysopsWriteIt) {
     for (const Case& c : cases) EXPECT_EQ(directory::TelnetAddressIn(c.notes), c.address) << c.notes;
 }
 
+// A user written before the host after "telnet://" is no part of the address: the host and port
+// after the "@" are, and the user is kept apart, without a password, for a link to carry.
+TEST(TelnetAddress, AUserBeforeTheHostIsKeptApartFromTheAddress) {
+    struct Case {
+        std::string notes;
+        std::optional<std::string> address;
+        std::optional<std::string> user;
+        std::string written;  // the stretch of the notes the address takes
+    };
+    const Case cases[] = {
+        {"telnet://user@f.org:2323", "f.org:2323", "user", "telnet://user@f.org:2323"},
+        {"Call telnet://Guest@BBS.Example.org today", "bbs.example.org", "Guest", "telnet://Guest@BBS.Example.org"},
+        {"TELNET://new_user.1~x@192.0.2.7:23, nightly", "192.0.2.7:23", "new_user.1~x", "TELNET://new_user.1~x@192.0.2.7:23"},
+        {"telnet://guest:secret@f.org", "f.org", "guest", "telnet://guest:secret@f.org"},
+        {"telnet://@f.org:2323", "f.org:2323", std::nullopt, "telnet://@f.org:2323"},
+        {"telnet://localhost", "localhost", std::nullopt, "telnet://localhost"},
+        {"telnet://f.org:2323 (user guest)", "f.org:2323", std::nullopt, "telnet://f.org:2323"},
+        {"telnet://user@", std::nullopt, std::nullopt, ""},
+        {"telnet://us<er@f.org", "us", std::nullopt, "telnet://us"},  // no user of those characters
+        {"mail jane@f.org", std::nullopt, std::nullopt, ""},           // an e-mail address is none
+    };
+    for (const Case& c : cases) {
+        std::optional<directory::TelnetAddressFound> found = directory::FindTelnetAddress(c.notes);
+        EXPECT_EQ(directory::TelnetAddressIn(c.notes), c.address) << c.notes;
+        ASSERT_EQ(found.has_value(), c.address.has_value()) << c.notes;
+        if (!found) continue;
+        EXPECT_EQ(found->address, *c.address) << c.notes;
+        EXPECT_EQ(found->user, c.user) << c.notes;
+        EXPECT_EQ(c.notes.substr(found->at, found->length), c.written) << c.notes;
+    }
+}
+
 TEST(SameBoard, IsTheSameNameIgnoringCaseAndBlanksOrTheSamePhoneNumberOrTelnetAddress) {
     struct Case {
         directory::DirectoryEntry a, b;
@@ -53,6 +85,8 @@ TEST(SameBoard, IsTheSameNameIgnoringCaseAndBlanksOrTheSamePhoneNumberOrTelnetAd
         {EntryOf("Harbor", "", "telnet harbor.example.org"), EntryOf("Other", "", "telnet://HARBOR.example.org:23"),
          SameBy::telnetAddress},
         {EntryOf("Harbor", "", "harbor.example.org:2323"), EntryOf("Other", "", "harbor.example.org"), std::nullopt},
+        {EntryOf("Harbor", "", "telnet://guest@harbor.example.org:2323"), EntryOf("Other", "", "harbor.example.org:2323"),
+         SameBy::telnetAddress},
         {EntryOf("Harbor", "212-555-0147", ""), EntryOf("Other", "212-555-0148", ""), std::nullopt},
         {EntryOf("", "", ""), EntryOf("", "", ""), std::nullopt},  // nothing to tell them by
         {EntryOf("A", "--", "no address"), EntryOf("B", "--", "no address"), std::nullopt},

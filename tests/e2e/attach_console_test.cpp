@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -191,6 +192,81 @@ TEST_F(AttachedCall, NodesFitsTheTerminalFoldingTheDirectory) {
     EXPECT_EQ(piped.status, 0) << piped.errors;
     EXPECT_TRUE(Contains(piped.output, "  Jane Caller  " + directory + "  0:00:")) << piped.output;
     EXPECT_EQ(Count(piped.output, "\n"), 2) << piped.output;
+}
+
+// A line of text as its characters, one UTF-8 sequence each.
+std::vector<std::string> Characters(const std::string& line) {
+    std::vector<std::string> characters;
+    for (char c : line) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 || characters.empty()) characters.emplace_back();
+        characters.back() += c;
+    }
+    return characters;
+}
+
+// A text as --nodes shows it, folded under itself at whatever column it starts in: its first
+// piece, then each line that is blank up to that column, until the next gap of two blanks.
+std::string Unfolded(const std::vector<std::vector<std::string>>& lines, const std::string& start) {
+    for (std::size_t first = 0; first < lines.size(); ++first) {
+        const auto& line = lines[first];
+        std::string text;
+        for (const std::string& c : line) text += c;
+        std::size_t at = text.find(start);
+        if (at == std::string::npos) continue;
+        const std::size_t column = Characters(text.substr(0, at)).size();
+        auto cellFrom = [&](const std::vector<std::string>& row) {
+            std::string cell;
+            for (std::size_t c = column; c < row.size() && !(row[c] == " " && c + 1 < row.size() && row[c + 1] == " ");
+                 ++c)
+                cell += row[c];
+            return cell;
+        };
+        std::string whole = cellFrom(line);
+        for (std::size_t next = first + 1; next < lines.size(); ++next) {
+            const auto& row = lines[next];
+            bool under = row.size() > column && row[column] != " " &&
+                         std::all_of(row.begin(), row.begin() + column, [](const std::string& c) { return c == " "; });
+            if (!under) break;
+            whole += cellFrom(row);
+        }
+        return whole;
+    }
+    return "";
+}
+
+// At every width from 20 columns up no line of --nodes is wider than the terminal, and every
+// directory is there whole, folded under itself: in the table, or in a block a call on a terminal
+// too narrow for the table's headings.
+TEST_F(AttachedCall, NodesFitsEveryWidthAndFoldsEveryDirectoryWhole) {
+    fs::create_directory(runDirectory);
+    chmod(runDirectory.c_str(), 0700);
+    const std::vector<std::string> directories = {
+        "/srv/ember/doors/a-directory-name-that-runs-on-and-on-past-any-column/norvika",
+        "/home/zed/" + std::string(70, 'x') + "/door",  // a folder longer than any piece
+        "/opt/d\xc3\xb8rs/\xc3\xbcn\xc3\xaf" "code-names-fold-by-their-characters-not-bytes",
+    };
+    std::vector<std::unique_ptr<FakeDoor>> calls;
+    for (std::size_t i = 0; i < directories.size(); ++i) {
+        std::string caller = "Caller With A Long Name " + std::to_string(i);
+        calls.push_back(std::make_unique<FakeDoor>(FakeDoorSetUp{
+            runDirectory, std::nullopt, DoorFrame(kStatus, StatusOfCall(1000 + i, caller, directories[i]))}));
+        ASSERT_TRUE(calls.back()->listening());
+    }
+    for (int width : {20, 21, 24, 30, 36, 40, 42, 45, 49, 50, 51, 55, 57, 60, 64, 72, 80, 90, 100}) {
+        PtyTerminal lister(25, width);
+        for (auto& call : calls) lister.alsoRead(*call);
+        lister.start({"--nodes"}, withRunDirectory());
+        ASSERT_EQ(lister.waitForExit(), 0) << "at " << width << " columns: " << Visible(lister.output());
+        std::vector<std::vector<std::string>> lines;
+        const std::string said = lister.output();
+        for (std::size_t at = 0, end; (end = said.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(Characters(said.substr(at, end - at)));
+        ASSERT_GE(lines.size(), 1 + directories.size()) << Visible(said);
+        for (const auto& line : lines)
+            EXPECT_LE(line.size(), std::size_t(width)) << "at " << width << " columns: " << Visible(said);
+        for (const std::string& directory : directories)
+            EXPECT_EQ(Unfolded(lines, directory.substr(0, 5)), directory) << "at " << width << " columns:\n" << said;
+    }
 }
 
 TEST_F(AttachedCall, NodesWithoutACallSaysSo) {

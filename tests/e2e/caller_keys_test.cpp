@@ -31,6 +31,7 @@ struct Typing {
     std::vector<std::size_t> echoedAfter;  // how much of the echo each write completes
     std::string stored;
     std::string echoed;
+    std::string shown;  // the stored notes as the caller's terminal is sent them, when not as stored
 };
 
 Typing NotesTyping() {
@@ -118,7 +119,8 @@ void AddABoardWithKeysInItsNotes(const CallerEnd& caller, const Typing& typing) 
     caller.send(caller.enter);
     ASSERT_TRUE(Expect(caller, mark, "Is this alright? (Y/n): ")) << Failure(caller);
     EXPECT_EQ(Visible(caller.received().substr(notesStart, typing.echoed.size() + 2)), Visible(typing.echoed + "\r\n"));
-    EXPECT_NE(caller.received().find("NOTES: " + kWhite + typing.stored, notesStart), std::string::npos) << Failure(caller);
+    const std::string& shown = typing.shown.empty() ? typing.stored : typing.shown;
+    EXPECT_NE(caller.received().find("NOTES: " + kWhite + shown, notesStart), std::string::npos) << Failure(caller);
     caller.send("Y" + caller.enter);
     ASSERT_TRUE(Expect(caller, mark, "Enter Choice >>>")) << Failure(caller);
     caller.send("Q" + caller.enter);
@@ -166,6 +168,32 @@ TEST(CallersKeys, OnATelnetSocketLeaveOnlyTheLettersInTheNotes) {
     AddABoardWithKeysInItsNotes(caller, typing);
     EXPECT_EQ(host.waitForExit(telnet), 0) << Failure(caller);
     EXPECT_EQ(Visible(StoredNotes(host.directory().read("NORVIKA.DAT"))), Visible(Padded(typing.stored)));
+}
+
+// For a caller whose terminal speaks UTF-8 a typed house, U+2302, is code page 437's 127, the byte
+// of the Delete key: a character typed never erases, so it is dropped, neither echoed nor stored,
+// and the letters around it stay; a character code page 437 has beside it is stored as its byte.
+TEST(CallersKeys, ForAUtf8CallerATypedHouseIsDroppedAndErasesNothing) {
+    Typing typing;
+    typing.writes = {"I\xe2\x8c\x82J\xc3\xa9"};  // I, the house, J, e acute
+    typing.stored = "IJ\x82";
+    typing.echoed = "IJ\xc3\xa9";
+    typing.shown = typing.echoed;
+    typing.echoedAfter = {typing.echoed.size()};
+    CallerLine line;
+    TemporaryDirectory host;
+    PtyTerminal door;
+    door.alsoRead(line);
+    host.write("DOOR.SYS", DoorSysFile({}));
+    host.write("door.cfg", ConfigurationFile("Ember BBS", (host / "DOOR.SYS").string()));
+    door.start({(host / "door.cfg").string()}, {{"NORVIKA_COM1", line.devicePath()}, {"NORVIKA_CALLER_CHARSET", "utf-8"}});
+    CallerEnd caller{[&](const std::string& bytes) { line.send(bytes); },
+                     [&]() -> const std::string& { return line.received(); },
+                     [&](const std::function<bool()>& done) { return door.waitFor([&] { return done() || door.ended(); }); },
+                     "\r"};
+    AddABoardWithKeysInItsNotes(caller, typing);
+    EXPECT_EQ(door.waitForExit(), 0) << Failure(caller);
+    EXPECT_EQ(Visible(StoredNotes(door.directory().read("NORVIKA.DAT"))), Visible(Padded(typing.stored)));
 }
 
 }  // namespace

@@ -131,10 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--help", "me"}, 2, Stream::Errors, "norvika-door --help: unexpected argument me\n"},
         CommandLineCase{{"-h", "me"}, 2, Stream::Errors, "norvika-door --help: unexpected argument me\n"},
         CommandLineCase{{"-list"}, 2, Stream::Errors,
-                        "norvika-door: unknown option -list\nusage: norvika-door LOCAL | CONFIGURATION-FILE | COMMAND"},
+                        "norvika-door: unknown option -list (did you mean --list?)\nusage: norvika-door LOCAL | CONFIGURATION-FILE | COMMAND"},
         CommandLineCase{{"-"}, 2, Stream::Errors, "norvika-door: unknown option -\n"},
         CommandLineCase{{"-x", "door.cfg"}, 2, Stream::Errors, "norvika-door: unknown option -x\n"},
         CommandLineCase{{"--no-such-command"}, 2, Stream::Errors, "norvika-door: unknown command --no-such-command\n"},
+        CommandLineCase{{"--lsit"}, 2, Stream::Errors, "norvika-door: unknown command --lsit (did you mean --list?)\nusage: "},
+        CommandLineCase{{"--imprt", "x.json"}, 2, Stream::Errors, "norvika-door: unknown command --imprt (did you mean --import?)\n"},
+        CommandLineCase{{"--Help"}, 2, Stream::Errors, "norvika-door: unknown command --Help (did you mean --help?)\n"},
+        CommandLineCase{{"--import", "x.json", "--dryrun"}, 2, Stream::Errors,
+                        "norvika-door --import: unknown option --dryrun (did you mean --dry-run?)\n"},
         CommandLineCase{{"--nodes", "1"}, 2, Stream::Errors,
                         "norvika-door --nodes: unexpected argument 1\nusage: norvika-door --nodes\n"},
         CommandLineCase{{"--attach", "x"}, 2, Stream::Errors,
@@ -200,8 +205,9 @@ TEST(CommandLine, HelpListsUsageCommandsEnvironmentAndTheManualPage) {
         << help;
     const char* const commands[] = {"--help", "--version", "--test CONFIG", "--list [--json] [--dir DIR]",
                                     "--add", "--edit N", "--remove N|N-M... [--silent-for DAYS] [--yes] [--dir DIR]",
-                                    "--import FILE|-", "--export [CONFIG] [--html FILE] [--syncterm FILE] [--dir DIR]",
-                                    "--check [--repair [--keep N]] [--dir DIR]",
+                                    "--import FILE|-",
+                                    "--export [CONFIG] [--html FILE] [--title TEXT] [--syncterm FILE] [--dir DIR]",
+                                    "--check [--repair [--keep N] [--yes]] [--dir DIR]",
                                     "--probe [--timeout S] [--parallel N] [--quiet] [--dir DIR]", "--nodes", "--attach [NODE]",
                                     "--watch [NODE]"};
     std::size_t last = 0;

@@ -1,5 +1,6 @@
 // The sysop's console on terminals that do not fit it: one smaller than the screen, one that cannot
 // move its cursor, and none at all for a local call.
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "e2e/caller_title_screen.h"
+#include "e2e/directory_records.h"
 #include "e2e/door_tool.h"
 #include "e2e/pty_terminal.h"
 #include "e2e/sysop_steps.h"
 #include "e2e/temporary_directory.h"
+#include "e2e/wait_until.h"
 
 namespace e2e {
 namespace {
@@ -109,8 +112,13 @@ TEST_P(OnAnUnfitTerminal, ACallSaysSoAndIsPlayedFromAnAttachedConsole) {
     EXPECT_EQ(door.waitForExit(), 0) << Visible(door.output());
     EXPECT_EQ(sysop.waitForExit(), 0) << sysop.screenText();
     EXPECT_TRUE(Contains(sysop.output(), "the sysop sent the caller back to the BBS")) << Visible(sysop.output());
-    // Nothing but that line reached the unfit terminal: no escape sequence, no screen as text.
-    EXPECT_EQ(door.output(), said + "\r\n") << Visible(door.output());
+    // Nothing but that line, and the one of what a local call waits for, reached the unfit
+    // terminal: no escape sequence, no screen as text.
+    std::string process = std::to_string(door.pid());
+    EXPECT_EQ(door.output(), said + "\r\nnorvika-door: this local call has no console here and waits for one: give "
+                                    "norvika-door --attach " + process + " on another terminal; Ctrl+C here (or kill " +
+                                    process + ") ends it\r\n")
+        << Visible(door.output());
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleTerminal, OnAnUnfitTerminal,
@@ -146,6 +154,42 @@ TEST(ConsoleTerminal, ALocalCallWithNoTerminalAtAllEndsAtOnceAndSaysWhy) {
     }
     EXPECT_TRUE(listens) << asked.errorsSoFar();
     EXPECT_FALSE(asked.ended()) << asked.errorsSoFar();
+}
+
+// A local call asked to run without a console here leaves this terminal blank: it says once what
+// it waits for (the --attach that finds it) and how to end it, and ends as it says.
+TEST(ConsoleTerminal, ALocalCallWithoutAConsoleSaysOnceWhatItWaitsForAndHowToEndIt) {
+    TemporaryDirectory folder;
+    TemporaryDirectory scratch;
+    scratch.write("not-a-folder", "");
+    struct Case {
+        const char* what;
+        std::string runDirectory;
+        std::string says;  // after "norvika-door: this local call has no console here"
+    };
+    const Case cases[] = {
+        {"listening", (scratch / "run").string(), " and waits for one: give norvika-door --attach PID on another terminal"},
+        {"unable to listen", (scratch / "not-a-folder").string(), ", and no console can attach to this call: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolOptions options;
+        options.environment = {{"NORVIKA_RUN_DIR", c.runDirectory}, {"NORVIKA_CONSOLE", "none"}};
+        DoorTool call({"LOCAL"}, folder.path(), options);
+        std::string process = std::to_string(call.pid());
+        std::string says = c.says;
+        if (says.find("PID") != std::string::npos) says.replace(says.find("PID"), 3, process);
+        std::string start = "norvika-door: this local call has no console here" + says;
+        std::string end = "; Ctrl+C here (or kill " + process + ") ends it\n";
+        ASSERT_TRUE(WaitUntil({}, [&] { return call.errorsSoFar().ends_with(end) || call.ended(); }, 4 * kPatience))
+            << call.errorsSoFar();
+        EXPECT_TRUE(call.errorsSoFar().starts_with(start)) << call.errorsSoFar();
+        call.signal(SIGINT);  // what Ctrl+C sends
+        ToolRun run = call.finish();
+        EXPECT_EQ(run.status, 0) << Described(run);
+        EXPECT_EQ(run.errors.find(start), run.errors.rfind(start)) << "said twice: " << run.errors;
+        EXPECT_EQ(run.output, "");
+    }
 }
 
 }  // namespace

@@ -66,6 +66,14 @@ const Fixture kReadOnly{"a read-only file", Records(1, 3), true};
 
 void PrintTo(const Fixture& fixture, std::ostream* out) { *out << fixture.name; }
 
+// The one line every command gives when the directory holds more records than a call uses.
+std::string WaysOut(int records) {
+    std::string n = std::to_string(records);
+    return n + " records are more than the capacity of 9: raise it (NORVIKA_CAPACITY=" + n + ", or CAPACITY=" + n +
+           " in the configuration file) or cut the rest (norvika-door --check --repair --keep 9).\n";
+}
+const std::string kTwelveWaysOut = WaysOut(12);
+
 // A door's folder holding the fixture.
 class DoorFolder {
 public:
@@ -135,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kThree, {"--list"}, 0, ": 3 entries, 6 of 9 places free.", {}},
         CommandCase{kFull, {"--list"}, 0, ": 9 entries, no place free.", {}},
         CommandCase{kTorn, {"--list"}, 0, "ends in 100 bytes of a torn record", {}},
-        CommandCase{kTwelve, {"--list"}, 0, "12 entries, no place free. Calls show only entries 1 to 9.", {}},
+        CommandCase{kTwelve, {"--list"}, 0, "12 entries, no place free. Calls show only entries 1 to 9.\n" + kTwelveWaysOut, {}},
         CommandCase{kReadOnly, {"--list"}, 0, ": 3 entries, 6 of 9 places free.", {}},
         CommandCase{kNoFile, {"--list", "--json"}, 0, "\"exists\": false,\n  \"capacity\": 9,\n  \"count\": 0,\n  \"free\": 9", {}},
         CommandCase{kEmpty, {"--list", "--json"}, 0, "\"count\": 0,\n  \"free\": 9,\n  \"tornTailBytes\": 0,\n  \"entries\": []", {}},
@@ -156,15 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kFull, {"--remove", "1", "--yes"}, 0, "8 entries left, 1 of 9 places free.", Records(2, 9)},
         CommandCase{kFull, {"--remove", "9", "--yes"}, 0, "8 entries left", Records(1, 8)},
         CommandCase{kTorn, {"--remove", "3", "--yes"}, 0, "still ends in 100 bytes of a torn record", Records(1, 2) + kTornTail},
-        CommandCase{kTwelve, {"--remove", "10", "--yes"}, 0, "11 entries left, no place free.", Records(1, 12, 10)},
+        CommandCase{kTwelve, {"--remove", "10", "--yes"}, 0, "11 entries left, no place free.\n" + WaysOut(11), Records(1, 12, 10)},
         CommandCase{kReadOnly, {"--remove", "1", "--yes"}, 1, "NORVIKA.DAT is read-only; nothing removed", {}},
-        CommandCase{kTwelve, {"--remove", "2", "4-6", "--yes"}, 0, "Removed 4 entries (2, 4-6): 8 entries left, 1 of 9 places free.",
+        CommandCase{kTwelve, {"--remove", "2", "4-6", "--yes"}, 0,
+                    "Removed 4 entries (2, 4-6: Board 2, Board 4, Board 5 and Board 6): 8 entries left, 1 of 9 places free.",
                     Records(1, 1) + Records(3, 3) + Records(7, 12)},
-        CommandCase{kTwelve, {"--remove", "5-7", "6-9", "12", "--yes"}, 0, "Removed 6 entries (5-7, 6-9, 12): 6 entries left",
+        CommandCase{kTwelve, {"--remove", "5-7", "6-9", "12", "--yes"}, 0,
+                    "Removed 6 entries (5-7, 6-9, 12: Board 5, Board 6, Board 7 and 3 more): 6 entries left",
                     Records(1, 4) + Records(10, 11)},
         CommandCase{kTorn, {"--remove", "1-2", "--yes"}, 0, "still ends in 100 bytes of a torn record", Records(3, 3) + kTornTail},
         CommandCase{kTwelve, {"--remove", "3", "13", "--yes"}, 1, "there is no entry 13", {}},
-        CommandCase{kTwelve, {"--remove", "3", "5-9"}, 1, "no terminal to ask on; --yes removes entries 3, 5-9", {}},
+        CommandCase{kTwelve, {"--remove", "3", "5-9"}, 1,
+                    "nothing removed: there is no terminal to ask on; --yes removes 6 entries (3, 5-9: Board 3, Board 5, "
+                    "Board 6 and 3 more) without asking", {}},
+        CommandCase{kThree, {"--remove", "2-3"}, 1,
+                    "no terminal to ask on; --yes removes 2 entries (2-3: Board 2 and Board 3) without asking", {}},
         CommandCase{kThree, {"--remove", "3-2", "--yes"}, 2, "the range 3-2 ends before it starts", {}},
         CommandCase{kThree, {"--remove", "1", "2-", "--yes"}, 2, "a number from 1 or a range", {}}));
 
@@ -176,20 +190,32 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kThree, {"--check"}, 0, "3 whole records: calls show entries 1 to 3; 6 of 9 places free.\nNORVIKA.DAT is sound.", {}},
         CommandCase{kFull, {"--check"}, 0, "NORVIKA.DAT is sound.", {}},
         CommandCase{kTorn, {"--check"}, 1, "A torn last record: 100 bytes after record 3.", {}},
-        CommandCase{kTwelve, {"--check"}, 1, "calls never show, search or export entries 10 to 12", {}},
+        CommandCase{kTwelve, {"--check"}, 1, "calls never show, search or export entries 10 to 12.\n  " + kTwelveWaysOut, {}},
         CommandCase{kReadOnly, {"--check"}, 0, "Read-only: --remove and --repair leave it as it is; calls list and search it, and an add is error 70.", {}},
         CommandCase{Fixture{"a sysop typed with ESC", Records(1, 1) + Record(2, "Ma\x1b[2Jra")}, {"--check"}, 1,
                     "Entry 2, sysop: control byte 0x1B in column 3", {}},
         CommandCase{kEmpty, {"--check", "--repair"}, 0, "NORVIKA.DAT is sound.", {}},
-        CommandCase{kTorn, {"--check", "--repair"}, 0, "Cut a torn last record of 100 bytes; every whole record is kept.", Records(1, 3)},
-        CommandCase{Fixture{"a record and a bit", std::string(Record(1)) + "x"}, {"--check", "--repair"}, 0, "NORVIKA.DAT is sound.", Record(1)},
+        CommandCase{kTorn, {"--check", "--repair", "--yes"}, 0, "Cut a torn last record of 100 bytes; every whole record is kept.", Records(1, 3)},
+        CommandCase{Fixture{"a record and a bit", std::string(Record(1)) + "x"}, {"--check", "--repair", "--yes"}, 0, "NORVIKA.DAT is sound.", Record(1)},
         CommandCase{kTwelve, {"--check", "--repair"}, 1, "NORVIKA.DAT is not sound.", {}},
         CommandCase{Fixture{"a read-only torn tail", Records(1, 3) + kTornTail, true}, {"--check", "--repair"}, 1,
                     "NORVIKA.DAT is read-only; nothing cut", {}},
-        CommandCase{kTwelve, {"--check", "--repair", "--keep", "9"}, 0,
+        CommandCase{kTwelve, {"--check", "--repair", "--keep", "9", "--yes"}, 0,
                     "Cutting 3 records after record 9.\nCut 3 records after record 9; records 1 to 9 are kept.", Records(1, 9)},
-        CommandCase{kTorn, {"--check", "--repair", "--keep", "2"}, 0, "NORVIKA.DAT is sound.", Records(1, 2)},
+        CommandCase{kTorn, {"--check", "--repair", "--keep", "2", "--yes"}, 0, "NORVIKA.DAT is sound.", Records(1, 2)},
         CommandCase{kThree, {"--check", "--repair", "--keep", "9"}, 0, "NORVIKA.DAT is sound.", {}},
+        // What --repair cuts is asked about as a removal is: without a terminal, only with --yes.
+        CommandCase{kTorn, {"--check", "--repair"}, 1,
+                    "nothing cut: there is no terminal to ask on; --yes cuts a torn last record of 100 bytes without asking", {}},
+        CommandCase{kTwelve, {"--check", "--repair", "--keep", "2"}, 1,
+                    "nothing cut: there is no terminal to ask on; --yes cuts 10 records after record 2 (Board 3, Board 4, "
+                    "Board 5 and 7 more) without asking", {}},
+        CommandCase{kThree, {"--check", "--repair", "--keep", "0"}, 1,
+                    "--yes cuts 3 records after record 0 (Board 1, Board 2 and Board 3) without asking", {}},
+        CommandCase{kTorn, {"--check", "--repair", "--keep", "1"}, 1,
+                    "--yes cuts 2 records after record 1 (Board 2 and Board 3) and a torn last record of 100 bytes without asking", {}},
+        CommandCase{kThree, {"--check", "--repair", "--keep", "0", "--yes"}, 0, "no whole records", ""},
+        CommandCase{kThree, {"--check", "--yes"}, 2, "--yes goes with --repair", {}},
         CommandCase{kThree, {"--check", "--keep", "2"}, 2, "--keep goes with --repair", {}},
         CommandCase{kThree, {"--check", "--repair", "--keep", "x"}, 2, "--keep takes the number of records to keep", {}},
         CommandCase{Fixture{"a read-only twelve", Records(1, 12), true}, {"--check", "--repair", "--keep", "9"}, 1,
@@ -321,6 +347,9 @@ TEST(DirectoryCommands, ListFitsTheTerminalsWidthAndIsWholeToAPipe) {
     ASSERT_EQ(terminal.waitForExit(), 0) << terminal.screenText();
     std::string output = terminal.output();
     EXPECT_TRUE(Holds(output, "\u2026")) << output;
+    // The name, which the list is read by, gives way last: the sysop's column is cut first.
+    EXPECT_TRUE(Holds(output, "1  " + name + "  ")) << output;
+    EXPECT_FALSE(Holds(output, sysop)) << output;
     std::size_t start = 0;
     while (start < output.size()) {
         std::size_t end = output.find('\n', start);
@@ -379,12 +408,12 @@ TEST(DirectoryCommands, FieldsAreShownAsCharactersAndNeverAsControls) {
 TEST(DirectoryCommands, TenThousandRecordsAreTrimmedInOneRun) {
     const std::string tenThousand = Records(1, 10000);
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--remove", "10-10000", "--yes"}, {"--check", "--repair", "--keep", "9"}}) {
+         {std::vector<std::string>{"--remove", "10-10000", "--yes"}, {"--check", "--repair", "--keep", "9", "--yes"}}) {
         SCOPED_TRACE(arguments[0]);
         DoorFolder folder(Fixture{"10,000 records", tenThousand});
         ToolRun run = RunTool(arguments, folder.path());
         EXPECT_EQ(run.status, 0) << Described(run);
-        EXPECT_TRUE(Holds(run.output, arguments[0] == "--remove" ? "Removed 9991 entries (10-10000): 9 entries left"
+        EXPECT_TRUE(Holds(run.output, arguments[0] == "--remove" ? "Removed 9991 entries (10-10000: Board 10, Board 11, Board 12 and 9988 more): 9 entries left"
                                                                : "Cut 9991 records after record 9"))
             << Described(run);
         EXPECT_EQ(folder.directory(), Records(1, 9));
@@ -459,23 +488,84 @@ TEST(DirectoryCommands, RemoveWaitsWhileAnotherProgramHoldsTheLockThenRemoves) {
     EXPECT_EQ(folder.directory(), Records(1, 3, 2));
 }
 
-// On a terminal the sysop is asked first, and only a yes removes.
-TEST(DirectoryCommands, RemoveOnATerminalAsksAndOnlyAYesRemoves) {
+// On a terminal the sysop is asked first, with the number and the names of what goes, and only a
+// yes takes it out: a removal of one entry or of several, and the cuts of --check --repair.
+TEST(DirectoryCommands, WhatTakesEntriesOutAsksOnATerminalAndOnlyAYesGoesOn) {
     struct Case {
+        Fixture fixture;
+        std::vector<std::string> arguments;
+        std::string question;
         std::string answer;
         int status;
-        std::optional<std::string> leaves;
+        std::optional<std::string> leaves;  // nothing: as it was
+        std::string says = "";
+        std::string addedMeanwhile = "";  // a record a call adds while the question waits
     };
-    for (const Case& c : {Case{"y\r", 0, Records(1, 3, 2)}, Case{"yes\r", 0, Records(1, 3, 2)},
-                          Case{"n\r", 1, kThree.bytes}, Case{"\r", 1, kThree.bytes}}) {
-        SCOPED_TRACE(c.answer);
+    const std::string removeTwo = "Remove entry 2, Board 2 (312-555-0100)? [y/N]";
+    const std::string removeSeveral = "Remove 3 entries (2, 4-5: Board 2, Board 4 and Board 5)? [y/N]";
+    const std::string cutTen = "Cut 10 records after record 2 (Board 3, Board 4, Board 5 and 7 more)? [y/N]";
+    const Case cases[] = {
+        {kThree, {"--remove", "2"}, removeTwo, "y\r", 0, Records(1, 3, 2)},
+        {kThree, {"--remove", "2"}, removeTwo, "yes\r", 0, Records(1, 3, 2)},
+        {kThree, {"--remove", "2"}, removeTwo, "n\r", 1, {}, "nothing removed"},
+        {kThree, {"--remove", "2"}, removeTwo, "\r", 1, {}, "nothing removed"},
+        {kTwelve, {"--remove", "2", "4-5"}, removeSeveral, "y\r", 0, Records(1, 1) + Records(3, 3) + Records(6, 12),
+         "Removed 3 entries (2, 4-5: Board 2, Board 4 and Board 5): 9 entries left, no place free."},
+        {kTwelve, {"--remove", "2", "4-5"}, removeSeveral, "n\r", 1, {}, "nothing removed"},
+        {kTwelve, {"--check", "--repair", "--keep", "2"}, cutTen, "y\r", 0, Records(1, 2),
+         "Cut 10 records after record 2; records 1 to 2 are kept."},
+        {kTwelve, {"--check", "--repair", "--keep", "2"}, cutTen, "\r", 1, {}, "nothing cut"},
+        {kTorn, {"--check", "--repair"}, "Cut a torn last record of 100 bytes? [y/N]", "y\r", 0, Records(1, 3)},
+        {kTorn, {"--check", "--repair"}, "Cut a torn last record of 100 bytes? [y/N]", "n\r", 1, {}, "nothing cut"},
+        // A yes is to what was shown: a board added while the question waited is not cut with the rest.
+        {kTwelve, {"--check", "--repair", "--keep", "2"}, cutTen, "y\r", 1, Records(1, 13),
+         "NORVIKA.DAT changed after it was read (a call's add, another sysop?); nothing cut", Record(13)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back() + " answered " + c.answer);
         PtyTerminal terminal;
-        terminal.directory().write("NORVIKA.DAT", *kThree.bytes);
-        terminal.start({"--remove", "2"});
-        ASSERT_TRUE(terminal.waitForText("Remove entry 2, Board 2 (312-555-0100)? [y/N]")) << terminal.screenText();
+        terminal.directory().write("NORVIKA.DAT", *c.fixture.bytes);
+        terminal.start(c.arguments);
+        ASSERT_TRUE(terminal.waitForText(c.question)) << terminal.screenText();
+        if (!c.addedMeanwhile.empty())
+            terminal.directory().write("NORVIKA.DAT", *c.fixture.bytes + c.addedMeanwhile);
         terminal.send(c.answer);
         EXPECT_EQ(terminal.waitForExit(), c.status) << terminal.screenText();
-        EXPECT_EQ(terminal.directory().read("NORVIKA.DAT"), c.leaves);
+        EXPECT_EQ(terminal.directory().read("NORVIKA.DAT"), c.leaves ? *c.leaves : *c.fixture.bytes);
+        if (!c.says.empty()) {
+            EXPECT_TRUE(Holds(terminal.output(), c.says)) << terminal.output();
+        }
+    }
+}
+
+// Every command that meets more records than the capacity gives the same two ways out, in one
+// line: a larger capacity, or a cut.
+TEST(DirectoryCommands, EveryCommandOverTheCapacityGivesTheSameTwoWaysOut) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        int records;  // as the command leaves them
+    };
+    const Case cases[] = {
+        {{"--list"}, 0, 12},
+        {{"--check"}, 1, 12},
+        {{"--check", "--repair"}, 1, 12},
+        {{"--export"}, 0, 12},
+        {{"--edit", "10", "hours=9-5"}, 0, 12},
+        {{"--add", "name=Harbor Lights"}, 1, 12},
+        {{"--remove", "12", "--yes"}, 0, 11},
+        {{"--import", "list.json"}, 0, 12},
+        {{"--import", "list.json", "--dry-run"}, 0, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+        DoorFolder folder(kTwelve);
+        folder.folder().write("list.json", R"({"entries": [{"name": "Harbor Lights", "phone": "212-555-0147"}]})");
+        ToolRun run = RunTool(c.arguments, folder.path());
+        EXPECT_EQ(run.status, c.status) << Described(run);
+        EXPECT_TRUE(Holds(run.output + run.errors, WaysOut(c.records).substr(0, WaysOut(c.records).size() - 1)))
+            << Described(run);
+        EXPECT_FALSE(Holds(run.output + run.errors, "--remove N")) << Described(run);
     }
 }
 
@@ -625,6 +715,27 @@ TEST(DirectoryCommands, ExportNeverWritesThroughALinkAnotherUserCouldHaveLaid) {
          [&](const fs::path& door) { link("list.txt", door / "own/plain.txt", 0); return true; }, "own/plain.txt", 0, "Wrote"},
         {"the sysop's own link to /dev/null", [&](const fs::path& door) { link("/dev/null", door / "own/plain.txt", 0); return true; },
          "own/plain.txt", 0, "Wrote"},
+        // Links in the folders on the way are held to the same rule as the bulletin's own.
+        {"another user's link to a root-only folder, on the way",
+         [&](const fs::path& door) { link((door / "private").string(), door / "shared/site", kNobody); return true; },
+         "shared/site/secret", 1, "shared/site is a symbolic link of another user (uid 65534); it is not followed"},
+        {"root's own link to a folder, in a folder others may write, on the way",
+         [&](const fs::path& door) { link("../private", door / "shared/site", 0); return true; }, "shared/site/secret", 1,
+         "shared/site is a symbolic link in "},
+        {"the sysop's own link on the way to another user's link",
+         [&](const fs::path& door) {
+             link((door / "private").string(), door / "shared/site", kNobody);
+             link((door / "shared").string(), door / "own/next", 0);
+             return true;
+         },
+         "own/next/site/secret", 1, "shared/site is a symbolic link of another user (uid 65534)"},
+        {"the sysop's own link to a folder, in the sysop's own folder, on the way",
+         [&](const fs::path& door) {
+             fs::create_directory(door / "own/real");
+             link("real", door / "own/site", 0);
+             return true;
+         },
+         "own/site/plain.txt", 0, "Wrote"},
         {"a hard link of a root-only file in a folder others may write",
          [&](const fs::path& door) { fs::create_hard_link(door / "private/secret", door / "shared/plain.txt"); return true; },
          "shared/plain.txt", 0, "Wrote"},
@@ -660,7 +771,27 @@ TEST(DirectoryCommands, ExportNeverWritesThroughALinkAnotherUserCouldHaveLaid) {
             EXPECT_EQ(door.read("own/list.ans").substr(0, 4), "\x1b[2J");
         }
     }
-    // The sysop's own link keeps pointing at the bulletin it replaced.
+    // The web page of --export --html, through another user's link to a folder of root's alone.
+    TemporaryDirectory door;
+    door.write("NORVIKA.DAT", Records(1, 3));
+    fs::create_directory(door / "private");
+    chmod((door / "private").c_str(), 0700);
+    door.write("private/page.html", "root's own page");
+    chmod((door / "private/page.html").c_str(), 0600);
+    fs::create_directory(door / "pub");
+    chmod((door / "pub").c_str(), 01777);
+    link((door / "private").string(), door / "pub/site", kNobody);
+    std::map<std::string, std::string> before = Snapshot(door.path());
+    ToolRun page = RunTool({"--export", "--html", "pub/site/page.html"}, door.path());
+    EXPECT_EQ(page.status, 1) << Described(page);
+    EXPECT_TRUE(Holds(page.errors, "pub/site is a symbolic link of another user (uid 65534); it is not followed"))
+        << Described(page);
+    EXPECT_EQ(door.read("private/page.html"), "root's own page");
+    EXPECT_EQ(Snapshot(door.path()), before) << "a file changed";
+}
+
+// The sysop's own link to a bulletin keeps pointing at the bulletin it replaced.
+TEST(DirectoryCommands, ExportKeepsTheSysopsOwnLinkToABulletin) {
     TemporaryDirectory door;
     door.write("NORVIKA.DAT", Records(1, 3));
     door.write("DOOR.SYS", "COM1:\r\n");

@@ -77,6 +77,18 @@ protected:
     std::size_t mark = 0;
 };
 
+// The caller's socket is known from DOOR32.SYS before the line settings fail: the caller is told
+// one plain line on it, no telnet and no colour, and the door goes.
+TEST_F(SocketCall, ACallThatCannotStartTellsTheCallerOnePlainLine) {
+    Door32Call call;
+    call.handle = std::to_string(host.callerDescriptor());
+    host.start(Door32SysFile(call), {}, "fast");
+    ASSERT_EQ(host.waitForExit(*caller), 1) << failure();
+    host.waitFor(*caller, [&] { return caller->received().size() >= 53; });
+    EXPECT_EQ(Visible(caller->received()), Visible("Norvika Door cannot start; the sysop has been told.\r\n"));
+    EXPECT_TRUE(host.directory().exists("door.ERR"));
+}
+
 TEST_F(SocketCall, ServesATelnetCallerThroughAddListSearchAndQuit) {
     start();
     ASSERT_TRUE(expect(kTitleEnd));
@@ -520,6 +532,60 @@ TEST_F(StdioDoor32Call, Utf8CallerSeesTheMenuBoxRight) {
     for (unsigned char c : {0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 0xDB, 0xDF})
         EXPECT_FALSE(Contains(menu, std::string(1, static_cast<char>(c)) + " ")) << int(c);
 }
+
+// A host that converts the door's output for a UTF-8 caller but passes on the caller's typing as
+// it is (NORVIKA_CALLER_CHARSET=utf-8-input): the name typed in UTF-8 is stored and echoed in code
+// page 437, and so is a byte a code page 437 terminal typed.
+struct TypedName {
+    const char* what;
+    std::string typed;
+    std::string stored;
+};
+
+void PrintTo(const TypedName& name, std::ostream* out) { *out << name.what; }
+
+class Utf8InputCaller : public StdioDoor32Call, public testing::WithParamInterface<TypedName> {};
+
+TEST_P(Utf8InputCaller, StoresAndEchoesTheNameInCodePage437) {
+    Door32Call call;
+    call.handle = "-1";
+    start(Door32SysFile(call), {{"NORVIKA_CALLER_CHARSET", "utf-8-input"}});
+    ASSERT_TRUE(waitFor(kTitleEnd)) << failure();
+    line.send("\r");
+    ASSERT_TRUE(waitFor(kMainMenuPrompt)) << failure();
+    line.send("A\r");
+    ASSERT_TRUE(waitFor("(Y/N)")) << failure();
+    line.send("Y\r");
+    ASSERT_TRUE(waitFor("BBS NAME: [")) << failure();
+    std::size_t nameAt = line.received().size();
+    line.send(GetParam().typed + "\r");
+    for (const char* ruler : {" PHONE NUMBER: ", "MAX BAUD RATE: [", "SYSOP NAME: [", "BBS TYPE: [", "HOURS: [", "NOTES: ["}) {
+        ASSERT_TRUE(waitFor(ruler)) << failure();
+        line.send("x\r");
+    }
+    ASSERT_TRUE(waitFor("Is this alright? (Y/n): ")) << failure();
+    std::string echo = line.received().substr(nameAt);
+    EXPECT_TRUE(Contains(echo, GetParam().stored + "\r\n")) << Visible(echo);
+    EXPECT_FALSE(Contains(echo, "\xc3")) << Visible(echo);
+    std::size_t shownAt = line.received().size();
+    line.send("Y\r");
+    ASSERT_TRUE(waitFor("Enter Choice >>>")) << failure();
+    line.send("Q\r");
+    ASSERT_TRUE(waitFor("Now Returning to BBS")) << failure();
+    EXPECT_EQ(door.waitForExit(), 0) << failure();
+    std::string record = door.directory().read("NORVIKA.DAT");
+    ASSERT_EQ(record.size(), 166u) << failure();
+    EXPECT_EQ(Visible(record.substr(0, GetParam().stored.size())), Visible(GetParam().stored));
+    EXPECT_EQ(record.substr(GetParam().stored.size(), 30 - GetParam().stored.size()),
+              std::string(30 - GetParam().stored.size(), ' '));
+    EXPECT_FALSE(Contains(line.received().substr(shownAt), "\xe2\x94")) << "the output was converted";
+}
+
+INSTANTIATE_TEST_SUITE_P(StdioDoor32Call, Utf8InputCaller,
+                         testing::Values(TypedName{"Utf8Accents", "\x43\x61\x66\xc3\xa9\x20\x5a\xc3\xbc\x72\x69\x63\x68",
+                                                   "\x43\x61\x66\x82\x20\x5a\x81\x72\x69\x63\x68"},
+                                         TypedName{"ALoneCodePage437Byte", "Caf\x82", "Caf\x82"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // The same on a pty: a UTF-8 caller's emoji, without pause.
 TEST_F(StdioDoor32Call, SigtermEndsTheCallWithinTwoSecondsWhileAUtf8CallerFloodsEmoji) {

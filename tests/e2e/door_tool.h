@@ -40,6 +40,7 @@ public:
     DoorTool& operator=(const DoorTool&) = delete;
 
     bool ended() { return process_.ended(); }
+    pid_t pid() const { return process_.pid(); }
     void signal(int number) { process_.signal(number); }
     // Waits for its end; its status, output and errors as they stand then.
     ToolRun finish(std::chrono::milliseconds timeout = kPatience);

@@ -2,6 +2,7 @@
 // which a host keeps in its own log, as the system log's line; never on the caller's line. The
 // door.ERR line stays as it is.
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -90,6 +91,11 @@ const FailureCase kFailures[] = {
      "ERROR 75 at line 2: read {host}: Is a directory"},
     {"ADropFilePathThroughAFile", ConfigurationLine(4, "{host}/door.cfg/DOOR.SYS"), false,
      "ERROR 76 at line 2: open {host}/door.cfg/DOOR.SYS: Not a directory"},
+    {"ABulletinInAFolderThatIsNotThere", ConfigurationLine(6, "{host}/missing/BULLETIN.TXT"), true,
+     "ERROR 76 at line 9: {host}/missing/BULLETIN.TXT: No such file or directory\n"},
+    {"AWebPageInAFolderThatIsNotThere",
+     [](CallSetUp& setUp) { setUp.configuration += "HTML=" + (setUp.host / "www/index.html").string() + "\r\n"; }, true,
+     "ERROR 76 at line 9: {host}/www/index.html: No such file or directory\n"},
 };
 
 class FailureReason : public testing::TestWithParam<FailureCase> {
@@ -144,6 +150,22 @@ TEST_P(FailureReason, StaysOffTheCallersLineWhenStandardErrorIsThatLine) {
     EXPECT_EQ(line.received().find("norvika-door"), std::string::npos) << Visible(line.received());
     EXPECT_EQ(line.received().find("ERROR"), std::string::npos) << Visible(line.received());
     EXPECT_TRUE(door.directory().exists("door.ERR"));
+}
+
+// A call that cannot start, on a pty that is the door's standard input and output (as WWIV and
+// Magicka run it), tells the caller one plain line before the host's menu comes back; where the
+// caller's line is a device the door never opened, the caller's pty hears nothing.
+TEST_P(FailureReason, AtTheStartTellsTheCallerOnePlainLine) {
+    if (GetParam().atQuit) GTEST_SKIP() << "the call started: the caller sees the closing lines";
+    StdioDoor door{line};
+    // One pty for all three where the caller is on it: the line is all the caller gets there.
+    if (GetParam().callerOnStdio) door.sendErrorsToTheLine();
+    termios before = line.modes();
+    ASSERT_NO_FATAL_FAILURE(call(door));
+    ASSERT_EQ(door.waitForExit(), 1) << door.report();
+    EXPECT_EQ(line.modes().c_oflag, before.c_oflag);
+    EXPECT_EQ(Visible(line.received()),
+              Visible(GetParam().callerOnStdio ? "Norvika Door cannot start; the sysop has been told.\r\n" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(FailureTable, FailureReason, testing::ValuesIn(kFailures),

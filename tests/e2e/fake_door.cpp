@@ -132,7 +132,7 @@ std::string DoorFrame(int type, const std::string& body) {
     return frame + body;
 }
 
-std::string StatusOfCall(pid_t pid, const std::string& callerName) {
+std::string StatusOfCall(pid_t pid, const std::string& callerName, const std::string& directory) {
     std::string body;
     PutNumber(body, static_cast<unsigned long>(pid), 4);
     PutNumber(body, 3, 4);   // node
@@ -141,7 +141,7 @@ std::string StatusOfCall(pid_t pid, const std::string& callerName) {
     PutNumber(body, 0, 4);
     PutNumber(body, 0, 2);   // no views
     PutText(body, callerName);
-    PutText(body, "/srv/bbs");
+    PutText(body, directory);
     return body;
 }
 

@@ -47,8 +47,8 @@ private:
 
 // Messages as the door sends them: a type, two bytes of length, the body.
 std::string DoorFrame(int type, const std::string& body);
-// A call's status on node 3 (process pid), as the door tells it.
-std::string StatusOfCall(pid_t pid, const std::string& callerName);
+// A call's status on node 3 (process pid), as the door tells it, the door's directory as given.
+std::string StatusOfCall(pid_t pid, const std::string& callerName, const std::string& directory = "/srv/bbs");
 // A whole screen of blanks with text at its top left.
 std::string ScreenShowing(const std::string& text);
 

@@ -128,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         // ENiGMA, the abracadabra entry of menu.hjson, io stdio, the environment of an env block alone.
         StdioHost{"enigma", "norvika.sh", SharedDropFile("enigma/door32.sys"), "drop/node1/door32.sys", "",
                   Launch::EnigmaMenu, {}, true, false},
-        // Magicka, stdio = true: /bin/sh -c "COMMAND NODE SOCKET", node1/door.sys off its folder.
+        // Magicka, stdio = true: the command executed itself (execvp) as "COMMAND NODE SOCKET",
+        // node1/door.sys off its folder.
         StdioHost{"magicka", "norvika.sh", DoorSysFile(DoorSysCall{}), "node1/door.sys", "MAGICKA_DIR",
-                  Launch::ThroughShell, {"1", "7"}, false, false}),
+                  Launch::Direct, {"1", "7"}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ENiGMA converts the door's code page 437 for a UTF-8 terminal itself: the door must not convert as
@@ -153,6 +154,107 @@ TEST(EnigmaHostSetUp, TheDoorLeavesTheConversionToEnigma) {
     line.hangUp();
     EXPECT_EQ(door.waitForExit(), 0);
 }
+
+// Step 4 of the guide, before the first call: `SCRIPT --test NODE` as the sysop types it, the host's
+// folder as the script's setting names it, and no drop file written yet. The script names the file
+// where its host writes it, and --test says it is not written yet and checks the rest.
+struct FirstCheck {
+    const char* name;
+    std::string host;
+    std::string script;
+    std::string hostVariable;
+    std::string dropPath;  // where the host writes node 1's drop file, below its folder
+};
+
+void PrintTo(const FirstCheck& check, std::ostream* out) { *out << check.name; }
+
+class BeforeTheFirstCall : public testing::TestWithParam<FirstCheck> {};
+
+TEST_P(BeforeTheFirstCall, TestNodeChecksTheRestOfTheSetUpWithoutTheDropFile) {
+    const FirstCheck& check = GetParam();
+    CallerLine line;
+    TemporaryDirectory host;
+    StdioDoor door{line};
+    door.start({"--test", "1"},
+               {{"NORVIKA_DIR", door.directory().path().string()},
+                {"NORVIKA_DOOR", DoorUnderTest()},
+                {check.hostVariable, host.path().string()}},
+               HostFile(check.host, check.script), Inheritance::Nothing);
+    EXPECT_EQ(door.waitForExit(), 0) << door.report();
+    std::string shown = line.received();
+    EXPECT_TRUE(Contains(shown, "not written yet")) << shown;
+    EXPECT_TRUE(Contains(shown, (host / check.dropPath).string())) << shown;
+    EXPECT_FALSE(Contains(shown, "FAIL")) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, BeforeTheFirstCall,
+    testing::Values(FirstCheck{"wwiv", "wwiv", "norvika.sh", "WWIV_DIR", "e/1/temp/door.sys"},
+                    FirstCheck{"synchronet", "synchronet", "norvika.sh", "SBBS_DIR", "node1/DOOR32.SYS"},
+                    FirstCheck{"enigma", "enigma", "norvika.sh", "ENIGMA_DIR", "drop/node1/door32.sys"},
+                    FirstCheck{"magicka", "magicka", "norvika.sh", "MAGICKA_DIR", "node1/door.sys"},
+                    FirstCheck{"magicka_socket", "magicka", "norvika-socket.sh", "MAGICKA_DIR", "node1/door32.sys"},
+                    FirstCheck{"mystic", "mystic", "norvika.sh", "MYSTIC_DIR", "temp1/door32.sys"},
+                    FirstCheck{"talisman", "talisman", "norvika.sh", "TALISMAN_DIR", "node1/door32.sys"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Synchronet and ENiGMA convert the door's code page 437 for a UTF-8 terminal but hand on what the
+// caller types as it is: a UTF-8 caller's "Café Zürich", as those hosts passed it on, is stored and
+// echoed as code page 437 (82 for é, 81 for ü) under their scripts.
+struct TranslatingHost {
+    const char* name;
+    std::string dropFile;  // as the host writes it
+    Launch launch;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const TranslatingHost& host, std::ostream* out) { *out << host.name; }
+
+class Utf8Typing : public testing::TestWithParam<TranslatingHost> {};
+
+TEST_P(Utf8Typing, IsStoredAndEchoedAsTheCodePage437CharactersItHas) {
+    const TranslatingHost& setUp = GetParam();
+    CallerLine line;
+    TemporaryDirectory host;
+    StdioDoor door{line};
+    host.write("door32.sys", SharedDropFile(setUp.dropFile));
+    Command command = HostCommand(setUp.launch, setUp.name, "norvika.sh", setUp.arguments, (host / "door32.sys").string());
+    door.start(command.arguments, {{"NORVIKA_DIR", door.directory().path().string()}, {"NORVIKA_DOOR", DoorUnderTest()}},
+               command.program, Inheritance::Nothing);
+    auto answer = [&](const std::string& keys, const std::string& next) {
+        std::size_t from = line.received().size();
+        line.send(keys);
+        return door.waitFor([&] { return line.received().find(next, from) != std::string::npos || door.ended(); }) &&
+               !door.ended();
+    };
+    ASSERT_TRUE(door.waitFor([&] { return Contains(line.received(), kTitleEnd) || door.ended(); })) << door.report();
+    ASSERT_TRUE(answer("\r", kMainMenuPrompt)) << door.report();
+    ASSERT_TRUE(answer("A\r", "(Y/N)")) << door.report();
+    ASSERT_TRUE(answer("Y\r", "BBS NAME: [")) << door.report();
+    std::size_t echoFrom = line.received().size();
+    ASSERT_TRUE(answer("Caf\xc3\xa9 Z\xc3\xbcrich\r", "PHONE NUMBER:")) << door.report();
+    std::string echoed = line.received().substr(echoFrom);
+    EXPECT_TRUE(Contains(echoed, "Caf\x82 Z\x81rich")) << Visible(echoed);
+    EXPECT_FALSE(Contains(echoed, "\xc3")) << Visible(echoed);
+    ASSERT_TRUE(answer("313-555-0100\r", "MAX BAUD RATE:")) << door.report();
+    ASSERT_TRUE(answer("2400\r", "SYSOP NAME:")) << door.report();
+    ASSERT_TRUE(answer("Ann Sysop\r", "BBS TYPE:")) << door.report();
+    ASSERT_TRUE(answer("WILDCAT\r", "HOURS:")) << door.report();
+    ASSERT_TRUE(answer("24 HRS\r", "NOTES:")) << door.report();
+    ASSERT_TRUE(answer("\r", "(Y/n)")) << door.report();
+    ASSERT_TRUE(answer("Y\r", kMainMenuPrompt)) << door.report();
+    std::string stored = door.directory().read("NORVIKA.DAT");
+    EXPECT_TRUE(Contains(stored, "Caf\x82 Z\x81rich")) << Visible(stored);
+    EXPECT_FALSE(Contains(stored, "\xc3")) << Visible(stored);
+    line.hangUp();
+    EXPECT_EQ(door.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Utf8Typing,
+    testing::Values(TranslatingHost{"synchronet", "synchronet/door32.sys", Launch::Direct, {"1", "{DROP}"}},
+                    TranslatingHost{"enigma", "enigma/door32.sys", Launch::EnigmaMenu, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // {dropFile} gives the drop file's name alone: the script says what to give instead.
 TEST(EnigmaHostSetUp, ADropFileNameWithoutItsPathIsRefusedSayingWhatToGive) {

@@ -1,4 +1,4 @@
-// --import as a sysop runs it: another board's NORVIKA.DAT or --list --json, from a file or a pipe;
+// --import as a sysop runs it: another board's NORVIKA.DAT, --list --json or CSV, from a file or a pipe;
 // what this directory has already skipped and said; bad lists refused with nothing written.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +84,11 @@ TEST(ImportList, AppendsTheBoardsThisDirectoryLacksFromARecordFileJsonOrStandard
         {"JSON", JsonOf(TheirsAsFields()), false, "JSON"},
         {"records on standard input", kTheirs, true, "records of a NORVIKA.DAT"},
         {"JSON on standard input", JsonOf(TheirsAsFields()), true, "JSON"},
+        {"CSV", "name,phone,baud,sysop,type,hours,notes\r\n"
+                "Lighthouse,617-555-0101,,Kim,,,telnet://light.example.org:2323\r\n\"HARBOR  lights\",,,,,,\r\n"
+                "Oaks,(718)5550100,,,,,\r\nPine Ridge,,,,,,PINE.example.org:23 nightly\r\nBeacon,617-555-0101,,,,,\r\n"
+                "Elm Street,,,,,,\r\n",
+         false, "CSV"},
     };
     for (const Case& c : cases) {
         for (bool dryRun : {true, false}) {
@@ -111,25 +116,107 @@ TEST(ImportList, TakesJsonCharactersAsCodePage437AndSaysWhatItCannotTake) {
     TemporaryDirectory folder;
     folder.write("list.json",
                  "[{\"name\": \"Caf\\u00e9 \xC3\xA9\", \"sysop\": \"" + std::string(40, 's') + "\"}, {\"name\": \"\"},"
-                 " {\"name\": \"Bell\\u0007\"}, {\"name\": 7}, \"Oak\", {\"name\": \"Ok\", \"extra\": [1, {}]}]");
+                 " {\"name\": \"Bell\\u0007\"}, {\"name\": false}, \"Oak\", {\"name\": \"Ok\", \"extra\": [1, {}]}]");
     ToolRun run = RunTool({"--import", "list.json"}, folder.path());
     ASSERT_EQ(run.status, 0) << Described(run);
     EXPECT_NE(run.output.find("  skip list entry 2: it has no name\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("  skip list entry 3: its name holds control bytes\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("  skip list entry 4: its name is not a string\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("  skip list entry 4: its name is neither text nor a number\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("  skip list entry 5: it is not an object of fields\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Added 2 entries; skipped 4.\n"), std::string::npos) << run.output;
     EXPECT_EQ(folder.read("NORVIKA.DAT"), RecordOf({"Caf\x82 \x82", "", "", std::string(30, 's'), "", "", ""}) +
                                               RecordOf({"Ok", "", "", "", "", "", ""}));
 }
 
-TEST(ImportList, ATornRecordFileGivesItsWholeRecordsAndSaysSo) {
+// A list is told apart by what it holds, never taken for another kind: JSON after a byte-order
+// mark, records only when whole and free of control bytes, CSV by its header line; anything else is
+// refused, saying what it looks like.
+TEST(ImportList, EachKindOfListIsToldApartAndWhatIsNoneIsRefusedSayingWhatItLooksLike) {
+    const std::string csv =
+        "name,phone,baud,sysop,type,hours,notes\r\n"
+        "Lighthouse,617-555-0101,,Kim,,,\"telnet://light.example.org:2323\"\r\n"
+        "\"Elm, Street\",,,\"\xC3\x98yvind \"\"Ed\"\"\",,,\r\n";
+    const std::string text = "Boards I like:\nLighthouse 617-555-0101\nElm Street\n";
+    struct Case {
+        const char* what;
+        std::string list;
+        int status;
+        std::string says;   // on standard output when taken, on standard error when refused
+        std::string added;  // the records NORVIKA.DAT holds after
+    };
+    const Case cases[] = {
+        {"JSON after a byte-order mark", "\xEF\xBB\xBF" + JsonOf({TheirsAsFields()[0], TheirsAsFields()[5]}), 0,
+         "Imported from list (JSON, 2 entries)", kNew1 + kNew2},
+        {"records whose first name starts with a bracket", RecordOf({"[Elite] BBS", "", "", "", "", "", ""}), 0,
+         "Imported from list (records of a NORVIKA.DAT, 1 entry)", RecordOf({"[Elite] BBS", "", "", "", "", "", ""})},
+        {"CSV with a header line", csv, 0, "Imported from list (CSV, 2 entries)",
+         kNew1 + RecordOf({"Elm, Street", "", "", "?yvind \"Ed\"", "", "", ""})},
+        {"CSV after a byte-order mark, LF line ends", "\xEF\xBB\xBF Notes , NAME,Url\nnightly,Elm Street,x\n", 0,
+         "  no fields, left out of every entry: \"Url\"\n", RecordOf({"Elm Street", "", "", "", "", "", "nightly"})},
+        {"a CSV file 166 bytes long is no record", "name\n" + std::string(160, 'x') + "\n", 0,
+         "Imported from list (CSV, 1 entry)", RecordOf({std::string(30, 'x'), "", "", "", "", "", ""})},
+        {"torn records", kNew1 + std::string(100, 'x'), 1,
+         "neither JSON nor NORVIKA.DAT records: 266 bytes, not a whole number of 166-byte records; the first line reads '" +
+             kNew1.substr(0, 40) + "...'", ""},
+        {"plain text", text, 1,
+         "neither JSON nor NORVIKA.DAT records: 50 bytes, not a whole number of 166-byte records; the first line reads "
+         "'Boards I like:' (a CSV list starts with a line naming its fields, such as name,phone,notes); nothing imported",
+         ""},
+        {"text of a record's length", std::string(165, 'x') + "\n", 1,
+         "neither JSON nor NORVIKA.DAT records: 166 bytes, control bytes in the notes of what would be record 1; the "
+         "first line reads '" + std::string(40, 'x') + "...'", ""},
+        {"records after a byte-order mark", "\xEF\xBB\xBF" + kNew1, 1,
+         "neither JSON nor NORVIKA.DAT records: 166 bytes, a UTF-8 byte-order mark at the start;", ""},
+        {"a CSV header without a name", "phone,notes\n212,x\n", 1, "the list is CSV whose header line names no name column", ""},
+        {"CSV with a quote out of place", "name,notes\nElm \"St\",x\n", 1,
+         "the list is not valid CSV at line 2: a quote inside a cell that does not start with one; nothing imported", ""},
+        {"CSV with an open quote", "name,notes\n\"Elm,x\n", 1, "the list is not valid CSV at line 3: the quoted cell that starts on line 2 is never closed", ""},
+        {"a SyncTERM dialing directory after a comment", "; boards\n\n[Harbor]\n\tAddress=harbor.example.org\n\tPort=2323\n", 0,
+         "Imported from list (a SyncTERM dialing directory, 1 entry)",
+         RecordOf({"Harbor", "", "", "", "", "", "telnet://harbor.example.org:2323"})},
+        {"a JSON array on one line is no dialing directory", "[{\"name\": \"Elm Street\"}]", 0,
+         "Imported from list (JSON, 1 entry)", RecordOf({"Elm Street", "", "", "", "", "", ""})},
+        {"nothing", "", 1, "the list is empty; nothing imported", ""},
+        {"a control byte shown safely", "\x1b[2Jname?\n", 1, "the first line reads '?[2Jname?'", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryDirectory folder;
+        folder.write("list", c.list);
+        ToolRun run = RunTool({"--import", "list"}, folder.path());
+        EXPECT_EQ(run.status, c.status) << Described(run);
+        EXPECT_NE((c.status == 0 ? run.output : run.errors).find(c.says), std::string::npos) << Described(run);
+        EXPECT_EQ(c.status == 0 ? run.errors : run.output, "");
+        if (c.added.empty()) EXPECT_EQ(folder.files(), std::vector<std::string>{"list"});
+        else EXPECT_EQ(folder.read("NORVIKA.DAT"), c.added);
+    }
+}
+
+// Members that are no field are named once for the whole list, with the field they are close to;
+// a number where text belongs is that number's text.
+TEST(ImportList, SaysOnceWhichJsonMembersAreNoFieldsAndTakesNumbersAsText) {
     TemporaryDirectory folder;
-    folder.write("theirs.dat", kNew1 + std::string(100, 'x'));
-    ToolRun run = RunTool({"--import", "theirs.dat"}, folder.path());
+    folder.write("list.json",
+                 "{\"entries\": [{\"number\": 1, \"name\": \"Oak\", \"Name\": \"x\", \"nam\": \"y\", \"url\": \"z\","
+                 " \"baud\": 2400, \"telnet\": \"oak.org\", \"shown\": true},"
+                 " {\"name\": \"Elm\", \"baud\": 3.36e1, \"phone\": 2125550100, \"nam\": 1, \"\\u001b[2J\": 0},"
+                 " {\"name\": \"Ash\", \"baud\": 1e400}, {\"name\": \"Fir\", \"baud\": [9600]}]}");
+    ToolRun run = RunTool({"--import", "list.json"}, folder.path());
     ASSERT_EQ(run.status, 0) << Described(run);
-    EXPECT_NE(run.output.find("  the list ends in 100 bytes of a torn record, not imported\n"), std::string::npos) << run.output;
-    EXPECT_EQ(folder.read("NORVIKA.DAT"), kNew1);
+    EXPECT_NE(run.output.find(":\n  no fields, left out of every entry: \"Name\" (did you mean name?), \"nam\" (did you "
+                              "mean name?), \"url\", \"\\u001b[2J\"\n  add  Oak as entry 1\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("  skip list entry 3, Ash: its baud is a number too long to write out\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("  skip list entry 4, Fir: its baud is neither text nor a number\n"), std::string::npos) << run.output;
+    EXPECT_EQ(folder.read("NORVIKA.DAT"), RecordOf({"Oak", "", "2400", "", "", "", ""}) +
+                                              RecordOf({"Elm", "2125550100", "33.6", "", "", "", ""}));
+
+    std::string many = "[{\"name\": \"Oak\"";
+    for (int k = 0; k < 20; ++k) many += ", \"x" + std::to_string(k) + "\": 1";
+    folder.write("many.json", many + "}]");
+    ToolRun more = RunTool({"--import", "many.json", "--dry-run"}, folder.path());
+    EXPECT_NE(more.output.find("\"x7\" and 12 more\n"), std::string::npos) << more.output;
 }
 
 TEST(ImportList, ALongListIsCutAtTheCapacityAndSaysSo) {
@@ -144,9 +231,12 @@ TEST(ImportList, ALongListIsCutAtTheCapacityAndSaysSo) {
         ToolRun run = RunTool({"--import", "big.json", "--dry-run"}, folder.path(), options);
         ASSERT_EQ(run.status, 0) << Described(run);
         int places = std::stoi(capacity) - 3;
+        const std::string more = std::string(capacity) == "9"
+                                     ? " (NORVIKA_CAPACITY=999, or CAPACITY=999 in the configuration file, makes room for 990 more)"
+                                     : ", the largest there is";
         EXPECT_NE(run.output.find("  " + std::to_string(10000 - places) +
                                   " entries more not to be added: the directory is full at its capacity of " + capacity +
-                                  " (NORVIKA_CAPACITY sets up to 999)\n"),
+                                  more + "\n"),
                   std::string::npos)
             << run.output.substr(run.output.size() - 300);
         EXPECT_NE(run.output.find("Would add " + std::to_string(places) + " entries; skipped " + std::to_string(10000 - places)),
@@ -193,6 +283,13 @@ TEST(ImportList, WhatIsNoListIsRefusedWithNothingWritten) {
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(folder.read("NORVIKA.DAT"), kHere);
     }
+    ToolOptions lines;
+    lines.input = "name\n";
+    for (int k = 0; k < 250'001; ++k) lines.input += "x\n";
+    ToolRun csv = RunTool({"--import", "-"}, folder.path(), lines);
+    EXPECT_EQ(csv.status, 1) << Described(csv);
+    EXPECT_NE(csv.errors.find("the list is CSV of more than 250000 boards"), std::string::npos) << csv.errors;
+    EXPECT_EQ(folder.read("NORVIKA.DAT"), kHere);
     ToolOptions big;
     big.input = std::string(17 * 1024 * 1024, 'x');
     ToolRun run = RunTool({"--import", "-"}, folder.path(), big);

@@ -21,6 +21,7 @@
 
 #include "e2e/directory_records.h"
 #include "e2e/door_tool.h"
+#include "e2e/pty_terminal.h"
 #include "e2e/temporary_directory.h"
 
 namespace e2e {
@@ -201,6 +202,14 @@ TEST(ProbeBoards, TriesEachAddressOnceAndNotesWhatItSawBesideTheDirectory) {
     EXPECT_NE(json.output.find("{\"number\": 6, \"last_tried\": null, \"last_answered\": null, "), std::string::npos)
         << json.output;
 
+    // Read back by --import, the probe's times are keys of --list --json, not members to name.
+    TemporaryDirectory other;
+    other.write("list.json", json.output);
+    ToolRun imported = RunTool({"--import", "list.json"}, other.path());
+    ASSERT_EQ(imported.status, 0) << Described(imported);
+    EXPECT_EQ(imported.output.find("no fields"), std::string::npos) << imported.output;
+    EXPECT_EQ(other.read("NORVIKA.DAT"), records.substr(0, 4 * 166) + records.substr(5 * 166));  // one address, one board
+
     // A second probe keeps the first try and the last answer of a board that no longer answers.
     const std::string old = "2026-01-02T03:04:05Z";
     std::string edited = "# by hand\n" + answering.address() + " " + old + " " + old + " " + old +
@@ -264,16 +273,32 @@ TEST(ProbeBoards, RemoveSilentForTakesOutOnlyTheBoardsSilentThatLong) {
     folder.write("NORVIKA.DAT", records);
     folder.write("NORVIKA.SEEN", seen);
 
+    // Named and asked about as a removal of several is: the numbers, then the names folded.
+    const std::string naming = "2 entries silent for 90 days (1, 2: Long Silent and Never Answered)";
     ToolRun unasked = RunTool({"--remove", "--silent-for", "90d"}, folder.path());
     EXPECT_EQ(unasked.status, 1) << Described(unasked);
-    EXPECT_NE(unasked.errors.find("there is no terminal to ask on"), std::string::npos) << unasked.errors;
+    EXPECT_NE(unasked.errors.find("nothing removed: there is no terminal to ask on; --yes removes " + naming +
+                                  " without asking"),
+              std::string::npos)
+        << unasked.errors;
     EXPECT_EQ(folder.read("NORVIKA.DAT"), records);
+    for (const char* answer : {"n\r", "\r"}) {
+        PtyTerminal terminal;
+        terminal.directory().write("NORVIKA.DAT", records);
+        terminal.directory().write("NORVIKA.SEEN", seen);
+        terminal.start({"--remove", "--silent-for", "90d"});
+        ASSERT_TRUE(terminal.waitForText("Remove " + naming)) << terminal.screenText();
+        EXPECT_TRUE(terminal.waitForText("entry 2, Never Answered: no answer since")) << terminal.screenText();
+        terminal.send(answer);
+        EXPECT_EQ(terminal.waitForExit(), 1) << terminal.screenText();
+        EXPECT_EQ(terminal.directory().read("NORVIKA.DAT"), records);
+    }
 
     ToolRun run = RunTool({"--remove", "--silent-for", "90d", "--yes"}, folder.path());
     ASSERT_EQ(run.status, 0) << Described(run);
     EXPECT_EQ(run.output, "  entry 1, Long Silent: no answer since " + longAgo.substr(0, 10) + "\n" +
                               "  entry 2, Never Answered: no answer since " + longAgo.substr(0, 10) + "\n" +
-                              "Removed 2 entries (1, 2): 4 entries left, 5 of 9 places free.\n");
+                              "Removed " + naming + ": 4 entries left, 5 of 9 places free.\n");
     EXPECT_EQ(folder.read("NORVIKA.DAT"), records.substr(2 * 166));
     EXPECT_EQ(folder.read("NORVIKA.SEEN"), seen);
 

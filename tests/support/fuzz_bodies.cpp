@@ -13,8 +13,8 @@
 #include "sysop/hot_key_handlers.h"
 #include "directory/seen_file.h"
 #include "directory/syncterm_list.h"
-#include "startup/board_list.h"
-#include "startup/directory_command.h"
+#include "commands/board_list.h"
+#include "commands/directory_command_line.h"
 #include "startup/port_open_text.h"
 #include "support/door_harness.h"
 #include "support/fuzz_bodies.h"
@@ -73,6 +73,23 @@ void FuzzPortOpenText(std::string_view input) {
         if (settings.dataBits < 5 || settings.dataBits > 8) std::abort();
     } catch (const core::RunTimeError& error) {
         if (error.number != core::kBadPortSettings) std::abort();
+    }
+}
+
+void FuzzBoardList(std::string_view input) {
+    try {
+        commands::BoardList list = commands::ReadBoardList(std::string(input));
+        for (const commands::ListedBoard& board : list.boards) {
+            if (board.number == 0 || board.number > list.boards.size()) std::abort();
+            if (board.unfit.empty() && board.entry.field(directory::Field::bbsName).find_first_not_of(' ') == std::string_view::npos)
+                std::abort();  // a board taken always has a name
+        }
+        // Only a list whose first line is a section is read as a dialing directory.
+        if (std::string_view(list.kind) == "a SyncTERM dialing directory" && !directory::IsDialingDirectory(input))
+            std::abort();
+        if (list.strayNames.size() > commands::kMostStrayNamesKept || list.strayNames.size() > list.strayNameCount) std::abort();
+    } catch (const commands::CommandRefused&) {
+        // refused whole, with its reason
     }
 }
 
@@ -200,20 +217,9 @@ void FuzzConsoleWire(std::string_view input) {
     }
 }
 
-void FuzzBoardLists(std::string_view input) {
-    std::size_t split = input.find('\0');
-    std::string list(input.substr(0, split));
-    std::string seen(split == std::string_view::npos ? "" : input.substr(split + 1));
-    try {
-        startup::BoardList boards = startup::ReadBoardList(list);
-        if (boards.dialingDirectory != directory::IsDialingDirectory(list)) std::abort();
-        for (const startup::ListedBoard& board : boards.boards)
-            if (board.unfit.empty() && board.entry.field(directory::Field::bbsName).find_first_not_of(' ') == std::string_view::npos)
-                std::abort();  // a board taken always has a name
-    } catch (const startup::CommandRefused&) {
-    }
+void FuzzSeenFile(std::string_view input) {
     TemporaryDirectory folder;
-    folder.write("NORVIKA.SEEN", seen);
+    folder.write("NORVIKA.SEEN", std::string(input));
     directory::SeenRecords records = directory::ReadSeenFile((folder / "NORVIKA.SEEN").string());
     directory::WriteSeenFile((folder / "NORVIKA.SEEN").string(), records);
     if (directory::ReadSeenFile((folder / "NORVIKA.SEEN").string()) != records) std::abort();  // what is written reads back

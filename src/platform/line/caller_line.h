@@ -74,6 +74,11 @@ public:
     virtual void closeInheritedExcept(int keep) = 0;
     // Whether a port may be opened on the door's own standard input and output.
     bool mayOpenStdio() const { return onStandardStreams("COM1") || onStandardStreams("COM2"); }
+    // For a call that ends before it opened the caller's line: sends `text` as it is where that
+    // line is known already, the descriptor the host hands over (`handedOver`, -1 for none) when it
+    // can carry a caller, else the door's standard output when the port's line is there (when
+    // `port` is not known yet, either port's). A device not opened yet is left alone.
+    virtual void tellUnopenedLine(std::string_view, const std::string& /*port*/, int /*handedOver*/) {}
 };
 
 }  // namespace platform

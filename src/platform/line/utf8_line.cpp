@@ -6,8 +6,17 @@
 #include "platform/system/cp437.h"
 
 namespace platform {
+namespace {
+
+constexpr std::uint8_t kDelete = 127;
+
+}  // namespace
 
 void Utf8Line::write(std::string_view bytes) {
+    if (way_ == Utf8Way::TypedOnly) {
+        line().write(bytes);
+        return;
+    }
     encoded_.clear();
     for (char c : bytes) {
         auto byte = static_cast<std::uint8_t>(c);
@@ -17,19 +26,29 @@ void Utf8Line::write(std::string_view bytes) {
     line().write(encoded_);
 }
 
+void Utf8Line::refuse(std::string_view bytes) {
+    if (way_ == Utf8Way::TypedOnly) received_ += bytes;
+}
+
 void Utf8Line::decode(std::uint8_t byte) {
     if (continuations_ > 0) {
         if ((byte & 0xC0) == 0x80) {
+            pending_ += static_cast<char>(byte);
             code_ = (code_ << 6) | (byte & 0x3F);
             if (--continuations_ > 0) return;
             bool valid = code_ >= least_ && code_ <= 0x10FFFF && !(code_ >= 0xD800 && code_ <= 0xDFFF);
-            if (!valid) return;
-            if (std::optional<std::uint8_t> known = Cp437FromUnicode(code_)) received_ += static_cast<char>(*known);
+            if (!valid) return refuse(pending_);
+            // Code page 437's 127, the house, is the Delete key on the line: a typed character never
+            // erases, so it is dropped as one the code page lacks.
+            std::optional<std::uint8_t> known = Cp437FromUnicode(code_);
+            if (known && *known != kDelete) received_ += static_cast<char>(*known);
             return;
         }
-        // Cut short: what was put together is dropped, and the byte starts afresh.
+        // Cut short: what was put together is no character, and the byte starts afresh.
         continuations_ = 0;
+        refuse(pending_);
     }
+    pending_.assign(1, static_cast<char>(byte));
     if (byte < 0x80) {
         received_ += static_cast<char>(byte);
     } else if (byte >= 0xC2 && byte <= 0xDF) {
@@ -44,8 +63,10 @@ void Utf8Line::decode(std::uint8_t byte) {
         code_ = byte & 0x07;
         continuations_ = 3;
         least_ = 0x10000;
+    } else {
+        // A stray continuation byte, or a lead no UTF-8 character has.
+        refuse(pending_);
     }
-    // A stray continuation byte or a lead no UTF-8 character has is dropped.
 }
 
 // Takes what the line holds now, in one look (see TelnetLine::take()): characters code page 437

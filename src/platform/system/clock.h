@@ -10,6 +10,7 @@ struct LocalTime {
     int hour = 0;    // 0 to 23
     int minute = 0;
     int second = 0;  // 0 to 60 (a leap second)
+    int utcOffsetMinutes = 0;  // how far the local time is ahead of UTC (behind when negative)
 };
 
 class Clock {

@@ -1,3 +1,5 @@
+// The one wait: poll() on the descriptors and the signal pipe, with a timeout, saying what it saw of
+// each.
 #include <poll.h>
 
 #include <array>

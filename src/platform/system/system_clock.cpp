@@ -13,7 +13,8 @@ LocalTime SystemClock::now() {
     if (seconds == second) return reading;
     std::tm local{};
     ::localtime_r(&seconds, &local);
-    reading = LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    reading = LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                        static_cast<int>(local.tm_gmtoff / 60)};
     second = seconds;
     return reading;
 }

@@ -67,8 +67,9 @@ TEST(Utf8Line, AsciiAndControlCodesGoAsTheyAreAndCodePage437AsItsCharacters) {
     EXPECT_EQ(Utf8Of(0xff), "\xc2\xa0");
 }
 
+// All but the house, 127, which is the Delete key as a byte (see below).
 TEST(Utf8Line, EveryCodePage437CharacterComesBackAsItsByte) {
-    for (int b = 127; b < 256; ++b) {
+    for (int b = 128; b < 256; ++b) {
         Wire wire;
         platform::Utf8Line line(std::make_unique<WireLine>(wire));
         wire.pieces.push_back(Utf8Of(static_cast<std::uint8_t>(b)));
@@ -85,6 +86,7 @@ TEST(Utf8Line, WhatCodePage437DoesNotHaveAndWhatIsNoUtf8IsDropped) {
     const std::vector<Case> cases = {
         {"ASCII", {"Hello\r"}, "Hello\r"},
         {"DEL stays DEL", {"\x7f"}, "\x7f"},
+        {"a house, code page 437's 127, is no Delete", {"I\xe2\x8c\x82J"}, "IJ"},
         {"a euro sign", {"a\xe2\x82\xac" "b"}, "ab"},
         {"an emoji", {"a\xf0\x9f\x98\x80" "b"}, "ab"},
         {"a character cut short", {"\xc3(x"}, "(x"},
@@ -100,6 +102,44 @@ TEST(Utf8Line, WhatCodePage437DoesNotHaveAndWhatIsNoUtf8IsDropped) {
         SCOPED_TRACE(c.what);
         Wire wire;
         platform::Utf8Line line(std::make_unique<WireLine>(wire));
+        for (const auto& piece : c.pieces) wire.pieces.push_back(piece);
+        std::string got;
+        for (std::size_t i = 0; i < c.pieces.size() + 1; ++i) got += ReadAll(line);
+        EXPECT_EQ(got, c.read);
+    }
+}
+
+// A host that converts the door's output itself (NORVIKA_CALLER_CHARSET=utf-8-input): code page
+// 437 goes out untouched, and typed UTF-8 comes in as code page 437; a byte above 127 that is no
+// part of UTF-8 is a code page 437 character a terminal sent as it is.
+TEST(Utf8Line, TypedOnlyLeavesTheOutputAndReadsTheTypingAsUtf8) {
+    Wire out;
+    platform::Utf8Line outgoing(std::make_unique<WireLine>(out), platform::Utf8Way::TypedOnly);
+    outgoing.write("\x1b[1;33;40m\xc9\xcd\xbb Caf\x82\r\n");
+    EXPECT_EQ(out.sent, "\x1b[1;33;40m\xc9\xcd\xbb Caf\x82\r\n");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;
+        std::string read;
+    };
+    const std::vector<Case> cases = {
+        {"accents in UTF-8", {"\x43\x61\x66\xc3\xa9\x20\x5a\xc3\xbc\x72\x69\x63\x68"},
+         "\x43\x61\x66\x82\x20\x5a\x81\x72\x69\x63\x68"},
+        {"a lone code page 437 byte", {"\x82"}, "\x82"},
+        {"code page 437 accents as they are", {"Caf\x82 Z\x81rich"}, "Caf\x82 Z\x81rich"},
+        {"a lead byte cut short", {"\xc3(x"}, "\xc3(x"},
+        {"a box character of code page 437 before a letter", {"\xda" "a"}, "\xda" "a"},
+        {"bytes no UTF-8 character starts with", {"\xc0\xfe\xff"}, "\xc0\xfe\xff"},
+        {"an overlong slash", {"\xe0\x80\xaf" "a"}, "\xe0\x80\xaf" "a"},
+        {"a surrogate", {"\xed\xa0\x80"}, "\xed\xa0\x80"},
+        {"a euro sign, which code page 437 lacks", {"a\xe2\x82\xac" "b"}, "ab"},
+        {"a character split between two pieces", {"Z\xc3", "\xbc"}, "Z\x81"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Wire wire;
+        platform::Utf8Line line(std::make_unique<WireLine>(wire), platform::Utf8Way::TypedOnly);
         for (const auto& piece : c.pieces) wire.pieces.push_back(piece);
         std::string got;
         for (std::size_t i = 0; i < c.pieces.size() + 1; ++i) got += ReadAll(line);
