@@ -17,6 +17,7 @@
 #include "console/door_text.h"
 #include "directory/capacity.h"
 #include "directory/directory_file.h"
+#include "directory/page_seen_marks.h"
 #include "directory/syncterm_list.h"
 #include "directory/write_bulletins.h"
 #include "startup/configuration_file.h"
@@ -96,6 +97,12 @@ int Export(const DirectoryCommandLine& line, const std::optional<std::string>& h
     directory::PageWritten page;
     platform::SystemClock clock;
     pageOptions.written = directory::WrittenAt(clock.now());
+    if (htmlPath) {
+        // What --probe saw of each board, once a probe has run beside the directory; the link to
+        // the dialing directory written with the page.
+        pageOptions.seenOf = directory::PageSeenMarks(directory::kSeenFileName);
+        if (listPath) pageOptions.dialingDirectory = directory::DialingDirectoryLink(*htmlPath, *listPath);
+    }
     int entries = directory::WriteBulletinsAndPage(file ? &*file : nullptr, paths, filesInUse,
                                                    htmlPath ? *htmlPath : std::string(), pageOptions, page);
     std::printf("Wrote %s and %s with %s.\n", Shown(paths.plain).c_str(), Shown(paths.ansi).c_str(),

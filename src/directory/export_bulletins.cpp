@@ -12,6 +12,7 @@
 #include "directory/box_characters.h"
 #include "directory/call_directory.h"
 #include "directory/html_page.h"
+#include "directory/page_seen_marks.h"
 #include "directory/screen.h"
 #include "directory/syncterm_list.h"
 #include "directory/write_bulletins.h"
@@ -55,6 +56,9 @@ void WriteCallBulletins(core::Door& door) {
         PageOptions options;
         if (!state.configurationPath.empty()) options.title = PageTitleOf(state.returnToName);
         options.written = WrittenAt(door.platform.clock.now());
+        // What --probe saw of each board, once a probe has run beside the directory.
+        options.seenOf = PageSeenMarks(kSeenFileName);
+        if (!state.syncTermPath.empty()) options.dialingDirectory = DialingDirectoryLink(state.htmlPagePath, state.syncTermPath);
         WriteHtmlPage(&again, state.htmlPagePath, pageFilesInUse, options);
     }
     if (!state.syncTermPath.empty()) {

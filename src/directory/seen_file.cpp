@@ -79,11 +79,13 @@ std::optional<std::int64_t> ParseIsoTime(std::string_view text) {
     return static_cast<std::int64_t>(seconds);
 }
 
-SeenRecords ReadSeenFile(const std::string& path) {
+SeenRecords ReadSeenFile(const std::string& path) { return ReadSeenFileIfThere(path).value_or(SeenRecords{}); }
+
+std::optional<SeenRecords> ReadSeenFileIfThere(const std::string& path) {
     SeenRecords records;
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
-        if (errno == ENOENT) return records;
+        if (errno == ENOENT) return std::nullopt;
         throw platform::SystemError(platform::SystemError::Step::Open, "open", path, errno);
     }
     std::string bytes;
@@ -135,32 +137,33 @@ void WriteSeenFile(const std::string& path, const SeenRecords& records) {
     file.replaceOld();
 }
 
+BoardSeen SeenOf(const DirectoryEntry& entry, const SeenRecords& records) {
+    BoardSeen seen;
+    std::optional<std::string> address = TelnetAddressIn(entry.field(Field::notes));
+    if (!address) return seen;
+    seen.address = *address;
+    auto found = records.find(*address);
+    if (found == records.end() || found->second.lastTried == 0) {
+        seen.state = BoardState::neverTried;
+        return seen;
+    }
+    const SeenRecord& record = found->second;
+    seen.lastTried = record.lastTried;
+    seen.lastAnswered = record.lastAnswered;
+    if (record.lastAnswered != 0 && record.lastAnswered >= record.lastTried) {
+        seen.state = BoardState::answered;
+    } else {
+        seen.state = BoardState::silent;
+        seen.silentSince = record.lastAnswered != 0 ? record.lastAnswered
+                                                    : (record.firstTried != 0 ? record.firstTried : record.lastTried);
+    }
+    return seen;
+}
+
 std::vector<BoardSeen> SeenStatesOf(const std::vector<DirectoryEntry>& entries, const SeenRecords& records) {
     std::vector<BoardSeen> states;
     states.reserve(entries.size());
-    for (const DirectoryEntry& entry : entries) {
-        BoardSeen seen;
-        std::optional<std::string> address = TelnetAddressIn(entry.field(Field::notes));
-        if (address) {
-            seen.address = *address;
-            auto found = records.find(*address);
-            if (found == records.end() || found->second.lastTried == 0) {
-                seen.state = BoardState::neverTried;
-            } else {
-                const SeenRecord& record = found->second;
-                seen.lastTried = record.lastTried;
-                seen.lastAnswered = record.lastAnswered;
-                if (record.lastAnswered != 0 && record.lastAnswered >= record.lastTried) {
-                    seen.state = BoardState::answered;
-                } else {
-                    seen.state = BoardState::silent;
-                    seen.silentSince = record.lastAnswered != 0 ? record.lastAnswered
-                                                                : (record.firstTried != 0 ? record.firstTried : record.lastTried);
-                }
-            }
-        }
-        states.push_back(std::move(seen));
-    }
+    for (const DirectoryEntry& entry : entries) states.push_back(SeenOf(entry, records));
     return states;
 }
 

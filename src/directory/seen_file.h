@@ -40,6 +40,8 @@ std::optional<std::int64_t> ParseIsoTime(std::string_view text);
 
 // The records of the file; a missing file holds none, a line that is not one is skipped.
 SeenRecords ReadSeenFile(const std::string& path = kSeenFileName);
+// The same, but nothing for a missing file: no probe has run beside the directory.
+std::optional<SeenRecords> ReadSeenFileIfThere(const std::string& path = kSeenFileName);
 std::string SeenFileText(const SeenRecords& records);
 // Writes the records beside the file and renames them into place.
 void WriteSeenFile(const std::string& path, const SeenRecords& records);
@@ -61,6 +63,8 @@ struct BoardSeen {
     std::int64_t silentSince = 0;
 };
 
+// One entry's state from the records.
+BoardSeen SeenOf(const DirectoryEntry& entry, const SeenRecords& records);
 // Each entry's state, in the entries' order, from the records.
 std::vector<BoardSeen> SeenStatesOf(const std::vector<DirectoryEntry>& entries, const SeenRecords& records);
 // The same from the file beside the directory (NORVIKA.SEEN of the current folder unless named).

@@ -191,9 +191,19 @@ TEST(ExportBulletins, AConfiguredDialingDirectoryIsWrittenTooAndNeverOverAFileTh
         directory_testing::WriteDirectory(h.directory, {oak, elm});
         std::string config = RemoteCallWithBulletins(h, "list.txt", "list.ans");
         h.directory.write(config, h.directory.read(config) + "HTML=site.html\r\nSYNCTERM=" + c.list + "\r\n");
+        h.directory.write("NORVIKA.SEEN", "oak.example.org:2323 2027-01-03T04:17:02Z 2027-01-03T04:17:02Z 2026-11-02T00:00:00Z\n");
         h.keys("\rq\r");
         EXPECT_EQ(h.run(config), c.ending) << c.list;
         if (c.ending == core::CallEnding::Quit) {
+            // The page marks what the probe saw, and links the list from the page's folder.
+            std::string page = h.directory.read("site.html");
+            EXPECT_NE(page.find("<tr data-seen=\"answering\"><th scope=\"row\">Oak [Tree]</th>"), std::string::npos) << page;
+            EXPECT_NE(page.find("answered 2027-01-03</td>"), std::string::npos) << page;
+            EXPECT_NE(page.find("<tr><th scope=\"row\">Elm</th>"), std::string::npos) << page;
+            EXPECT_NE(page.find("<input id=\"answering\" type=\"checkbox\">"), std::string::npos) << page;
+            EXPECT_NE(page.find("<a href=\"site/boards.lst\">Add these boards to your dialing directory</a>"),
+                      std::string::npos)
+                << page;
             std::string list = h.directory.read(c.list);
             EXPECT_NE(list.find("\n[Oak (Tree)]\n\tConnectionType=Telnet\n\tAddress=oak.example.org\n\tPort=2323\n"
                                 "\tComment=OPUS; sysop Pat; hours 22-06; telnet ANSI\n"),

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <ctime>
 #include <mutex>
 #include <sstream>
@@ -253,6 +255,81 @@ TEST(ProbeBoards, SaysWhenItCannotRunOrIsMisused) {
     ToolRun none = RunTool({"--probe"}, folder.path());
     EXPECT_EQ(none.status, 0) << Described(none);
     EXPECT_EQ(none.output, "0 tried: no entry of the 1 entry has a telnet address\n");
+}
+
+// What a strict HTML5 parser (html5lib) makes of a page: its parse errors, or its parts and cells.
+std::string ParsedPage(const std::filesystem::path& page) {
+    std::string command = std::string("/usr/bin/python3 '") + DOOR_HTML5_CHECK + "' '" + page.string() + "' 2>&1";
+    std::string seen;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "cannot run " + command;
+    char piece[4096];
+    while (std::size_t got = std::fread(piece, 1, sizeof piece, pipe)) seen.append(piece, got);
+    if (::pclose(pipe) != 0) seen += "\n(the check failed)";
+    return seen;
+}
+
+// A row of the page as it opens: its seen state and its board's name.
+std::string RowOpening(const std::string& seen, const std::string& name) {
+    return "<tr" + (seen.empty() ? std::string() : " data-seen=\"" + seen + "\"") + "><th scope=\"row\">" + name + "</th>";
+}
+
+// The web page from what a real probe saw: before any probe it has no marks nor the "answering"
+// filter; after one, each board with an address its state and the page the filter; the link to
+// the dialing directory, relative to the page, whenever one is written with it.
+TEST(ProbeBoards, TheWebPageMarksWhatTheProbeSawAndLinksTheDialingDirectory) {
+    AnsweringBoard answering;
+    LoopbackPort refusing(false);
+    TemporaryDirectory folder;
+    folder.write("NORVIKA.DAT", RecordOf({"Answers", "", "", "", "", "", "telnet://" + answering.address()}) +
+                                    RecordOf({"Refuses", "", "", "", "", "", "telnet://" + refusing.address()}) +
+                                    RecordOf({"Dial Only", "555-0100", "", "", "", "", "modem only"}));
+    std::filesystem::create_directory(folder / "www");
+    folder.write("node1.cfg", "Home\r\n\r\n\r\nDOOR.SYS\r\nGAP\r\nplain.txt\r\nansi.txt\r\nNONE\r\n"
+                              "HTML=www/boards.html\r\nSYNCTERM=www/boards.lst\r\n");
+
+    ToolRun unprobed = RunTool({"--export", "--html", "page.html"}, folder.path());
+    ASSERT_EQ(unprobed.status, 0) << Described(unprobed);
+    std::string page = folder.read("page.html");
+    EXPECT_NE(page.find(RowOpening("", "Answers")), std::string::npos) << page;
+    EXPECT_EQ(page.find("<tr data-seen"), std::string::npos) << page;
+    EXPECT_EQ(page.find("id=\"answering\""), std::string::npos) << page;
+    EXPECT_EQ(page.find("dialing directory"), std::string::npos) << page;
+
+    ToolRun probe = RunTool({"--probe", "--timeout", "5"}, folder.path());
+    ASSERT_EQ(probe.status, 0) << Described(probe);
+    EXPECT_EQ(probe.output, "2 tried: 1 answered, 1 refused, 0 no answer in 5 s\n");
+    // A board added after the probe has not been tried yet.
+    ASSERT_EQ(RunTool({"--add", "name=Newcomer", "notes=telnet://new.example.org"}, folder.path()).status, 0);
+    const std::string day = IsoTimeOf(std::time(nullptr)).substr(0, 10);
+
+    ToolRun configured = RunTool({"--export", "node1.cfg"}, folder.path());
+    ASSERT_EQ(configured.status, 0) << Described(configured);
+    page = folder.read("www/boards.html");
+    EXPECT_NE(page.find(RowOpening("answering", "Answers")), std::string::npos) << page;
+    EXPECT_NE(page.find("<span class=\"mark\">&#x25CF;</span> answered " + day + "</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find(RowOpening("silent", "Refuses")), std::string::npos) << page;
+    EXPECT_NE(page.find("no answer since " + day + "</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find(RowOpening("untried", "Newcomer")), std::string::npos) << page;
+    EXPECT_NE(page.find(">never tried</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find(RowOpening("", "Dial Only")), std::string::npos) << page;  // no address, no mark
+    EXPECT_NE(page.find("<input id=\"answering\" type=\"checkbox\"> answering</label>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<a href=\"boards.lst\">Add these boards to your dialing directory</a>"), std::string::npos)
+        << page;
+    EXPECT_TRUE(folder.exists("www/boards.lst"));
+    std::string parsed = ParsedPage(folder / "www/boards.html");
+    EXPECT_EQ(parsed.find("parse error"), std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find("(the check failed)"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("  Seen=\xE2\x97\x8F answered " + day + "\n"), std::string::npos) << parsed;
+
+    // --syncterm beside --html: the page links the list from its own folder, the name escaped.
+    ToolRun named = RunTool({"--export", "--html", "www/page.html", "--syncterm", "lists/my list.lst"}, folder.path());
+    EXPECT_EQ(named.status, 1) << "no folder lists: " << Described(named);
+    std::filesystem::create_directory(folder / "lists");
+    named = RunTool({"--export", "--html", "www/page.html", "--syncterm", "lists/my list.lst"}, folder.path());
+    ASSERT_EQ(named.status, 0) << Described(named);
+    page = folder.read("www/page.html");
+    EXPECT_NE(page.find("<a href=\"../lists/my%20list.lst\">"), std::string::npos) << page;
 }
 
 TEST(ProbeBoards, RemoveSilentForTakesOutOnlyTheBoardsSilentThatLong) {
