@@ -305,8 +305,11 @@ std::string LowerCase(std::string text) {
 ListedBoard DialingBoardOf(const directory::DialingEntry& dialing, std::uint64_t number) {
     ListedBoard board;
     board.number = number;
-    directory::SetField(board.entry, directory::Field::bbsName, FieldValueOf(directory::Field::bbsName, dialing.name));
-    if (HasControlByte(dialing.name) || HasControlByte(dialing.comment) || HasControlByte(dialing.address)) {
+    const NamedField& nameField = *FieldNamed("name");
+    const NamedField& notesField = *FieldNamed("notes");
+    board.unfit = TakeField(board.entry, nameField, dialing.name);
+    if (!board.unfit.empty()) return board;
+    if (HasControlByte(dialing.comment) || HasControlByte(dialing.address)) {
         board.unfit = "it holds control bytes";
         return board;
     }
@@ -340,7 +343,8 @@ ListedBoard DialingBoardOf(const directory::DialingEntry& dialing, std::uint64_t
     }
     std::string address = LowerCase(host) + (port && *port != 23 ? ":" + std::to_string(*port) : "");
     std::string notes = "telnet://" + address + (dialing.comment.empty() ? "" : " " + dialing.comment);
-    directory::SetField(board.entry, directory::Field::notes, FieldValueOf(directory::Field::notes, notes));
+    board.unfit = TakeField(board.entry, notesField, notes);
+    if (!board.unfit.empty()) return board;
     std::optional<std::string> kept = directory::TelnetAddressIn(board.entry.field(directory::Field::notes));
     if (!kept || *kept != address) {
         board.unfit = "its address " + host + " is not a host name or IPv4 address the notes can hold";
@@ -408,7 +412,8 @@ BoardList ReadBoardList(const std::string& bytes) {
     // A record file's first bytes are a board's name, which cannot start with a byte-order mark.
     std::string whyNotRecords = marked ? "a UTF-8 byte-order mark at the start" : WhyNotRecords(bytes);
     // Whole records hold no line ends, so a list of lines whose first is a "[name]" is no records.
-    if (!whyNotRecords.empty() && directory::IsDialingDirectory(text)) return DialingDirectoryOf(text);
+    // (The dialing directory's reader skips the byte-order mark itself.)
+    if (!whyNotRecords.empty() && directory::IsDialingDirectory(bytes)) return DialingDirectoryOf(bytes);
     std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) {
         try {

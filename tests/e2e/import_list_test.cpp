@@ -174,6 +174,11 @@ TEST(ImportList, EachKindOfListIsToldApartAndWhatIsNoneIsRefusedSayingWhatItLook
         {"a SyncTERM dialing directory after a comment", "; boards\n\n[Harbor]\n\tAddress=harbor.example.org\n\tPort=2323\n", 0,
          "Imported from list (a SyncTERM dialing directory, 1 entry)",
          RecordOf({"Harbor", "", "", "", "", "", "telnet://harbor.example.org:2323"})},
+        // A section's name a caller could not type, or not UTF-8, skips that board alone.
+        {"a dialing directory with names that cannot be taken",
+         "[Ha\x0F" "bor]\nAddress=harbor.example.org\n[Caf\xE9]\nAddress=cafe.example.org\n[Elm]\nAddress=elm.example.org\n", 0,
+         "Imported from list (a SyncTERM dialing directory, 3 entries)",
+         RecordOf({"Elm", "", "", "", "", "", "telnet://elm.example.org"})},
         {"a JSON array on one line is no dialing directory", "[{\"name\": \"Elm Street\"}]", 0,
          "Imported from list (JSON, 1 entry)", RecordOf({"Elm Street", "", "", "", "", "", ""})},
         {"nothing", "", 1, "the list is empty; nothing imported", ""},
