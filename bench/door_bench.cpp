@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     Run(table, "directory commands", bench::MeasureDirectoryCommands);
     Run(table, "console echo", bench::MeasureConsoleEcho);
     Run(table, "nodes listing", bench::MeasureNodesListing);
+    Run(table, "probe", bench::MeasureProbe);
 
     std::printf("%s\n\n", bench::MachineDescription().c_str());
     table.print();

@@ -28,5 +28,7 @@ void MeasureAttachedConsoles(Table& table);
 void MeasureConsoleEcho(Table& table);
 // --nodes among 64 idle calls, beside --nodes with one.
 void MeasureNodesListing(Table& table);
+// --probe of 999 boards on loopback, half of them refusing.
+void MeasureProbe(Table& table);
 
 }  // namespace bench

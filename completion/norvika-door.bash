@@ -1,6 +1,6 @@
 # Bash completion for norvika-door: its commands and their options as the door's own --help lists
 # them, LOCAL or a configuration file, folders for --dir, entry numbers for --remove and --edit,
-# the fields for --edit and --add, files for --import and --html, and the nodes of the calls running
+# the fields for --edit and --add, files for --import, --html and --syncterm, and the nodes of the calls running
 # for --attach and --watch. Installed as
 # /usr/share/bash-completion/completions/norvika-door.
 
@@ -62,6 +62,12 @@ _norvika_door() {
         COMPREPLY=($(compgen -W "9" -- "$cur"))
         return
     fi
+    # The values --probe and --remove --silent-for take by default, or as a sysop would start.
+    case $prev in
+    --silent-for) COMPREPLY=($(compgen -W "90d" -- "$cur")); return ;;
+    --timeout) COMPREPLY=($(compgen -W "10" -- "$cur")); return ;;
+    --parallel) COMPREPLY=($(compgen -W "32" -- "$cur")); return ;;
+    esac
     if [[ $prev == --dir ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -d -- "$cur"))
@@ -72,7 +78,7 @@ _norvika_door() {
         COMPREPLY=()
         return
     fi
-    if [[ $prev == --html ]]; then
+    if [[ $prev == --html || $prev == --syncterm ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
         return
@@ -83,7 +89,7 @@ _norvika_door() {
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
         --dir) ((i++)); folder=${COMP_WORDS[i]/#\~/$HOME} ;;
-        --keep | --title) ((i++)) ;;
+        --keep | --title | --timeout | --parallel | --silent-for) ((i++)) ;;
         --*) ;;
         *) ((operands++)) ;;
         esac

@@ -23,6 +23,7 @@ TEST(FuzzRegressions, KeptInputsRunCleanly) {
         {"fuzz_caller_bytes", testing_support::FuzzCallerBytes},
         {"fuzz_console_wire", testing_support::FuzzConsoleWire},
         {"fuzz_board_list", testing_support::FuzzBoardList},
+        {"fuzz_seen_file", testing_support::FuzzSeenFile},
     };
     fs::path root = fs::path(NORVIKA_SOURCE_DIR) / "fuzz" / "regressions";
     int replayed = 0;

@@ -13,6 +13,8 @@
 
 #include "platform/terminal/terminal_text.h"
 #include "platform/terminal/terminal_width.h"
+#include "directory/syncterm_list.h"
+#include "directory/telnet_address.h"
 #include "commands/directory_command_line.h"
 #include "commands/entry_assignments.h"
 #include "commands/entry_text.h"
@@ -94,7 +96,9 @@ BoardList RecordsOf(std::string_view bytes) {
 }
 
 // The keys --list --json writes beside the fields: read back, they are no stray names.
-bool IsListKey(std::string_view name) { return name == "number" || name == "telnet" || name == "shown"; }
+bool IsListKey(std::string_view name) {
+    return name == "number" || name == "telnet" || name == "shown" || name == "last_tried" || name == "last_answered";
+}
 
 const NamedField* FieldNamed(std::string_view name) {
     for (const NamedField& named : NamedFields())
@@ -291,6 +295,74 @@ std::optional<BoardList> CsvListOf(std::string_view text) {
     return list;
 }
 
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+// A dialing directory's section as an entry: its name, and its address in the notes as
+// telnet://host[:port] before its comment.
+ListedBoard DialingBoardOf(const directory::DialingEntry& dialing, std::uint64_t number) {
+    ListedBoard board;
+    board.number = number;
+    const NamedField& nameField = *FieldNamed("name");
+    const NamedField& notesField = *FieldNamed("notes");
+    board.unfit = TakeField(board.entry, nameField, dialing.name);
+    if (!board.unfit.empty()) return board;
+    if (HasControlByte(dialing.comment) || HasControlByte(dialing.address)) {
+        board.unfit = "it holds control bytes";
+        return board;
+    }
+    if (!dialing.connectionType.empty() && LowerCase(dialing.connectionType) != "telnet") {
+        board.unfit = "its connection is " + dialing.connectionType + ", not telnet";
+        return board;
+    }
+    std::string host = dialing.address;
+    std::optional<std::uint16_t> port = dialing.port;
+    if (dialing.portWritten && !port) {
+        board.unfit = "its Port= is not a port number";
+        return board;
+    }
+    // "bbs.example.org:2323" in the address, as some lists write it.
+    if (std::size_t colon = host.rfind(':'); !dialing.portWritten && colon != std::string::npos && host.find(':') == colon) {
+        std::string digits = host.substr(colon + 1);
+        unsigned value = 0;
+        bool fits = !digits.empty() && digits.size() <= 5;
+        for (char c : digits) {
+            fits = fits && c >= '0' && c <= '9';
+            if (fits) value = value * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (fits && value >= 1 && value <= 65535) {
+            port = static_cast<std::uint16_t>(value);
+            host.resize(colon);
+        }
+    }
+    if (host.empty()) {
+        board.unfit = "it has no address";
+        return board;
+    }
+    std::string address = LowerCase(host) + (port && *port != 23 ? ":" + std::to_string(*port) : "");
+    std::string notes = "telnet://" + address + (dialing.comment.empty() ? "" : " " + dialing.comment);
+    board.unfit = TakeField(board.entry, notesField, notes);
+    if (!board.unfit.empty()) return board;
+    std::optional<std::string> kept = directory::TelnetAddressIn(board.entry.field(directory::Field::notes));
+    if (!kept || *kept != address) {
+        board.unfit = "its address " + host + " is not a host name or IPv4 address the notes can hold";
+        return board;
+    }
+    board.unfit = UnfitnessOf(board.entry);
+    return board;
+}
+
+BoardList DialingDirectoryOf(std::string_view bytes) {
+    BoardList list;
+    list.kind = "a SyncTERM dialing directory";
+    std::vector<directory::DialingEntry> entries = directory::ReadDialingDirectory(bytes);
+    list.boards.reserve(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) list.boards.push_back(DialingBoardOf(entries[k], k + 1));
+    return list;
+}
+
 // What bytes that are no list look like: their size, why they are no records, their first line.
 std::string Looks(std::string_view bytes, const std::string& whyNotRecords) {
     if (bytes.empty()) return "the list is empty; nothing imported";
@@ -339,6 +411,9 @@ BoardList ReadBoardList(const std::string& bytes) {
     if (marked) text.remove_prefix(kByteOrderMark.size());
     // A record file's first bytes are a board's name, which cannot start with a byte-order mark.
     std::string whyNotRecords = marked ? "a UTF-8 byte-order mark at the start" : WhyNotRecords(bytes);
+    // Whole records hold no line ends, so a list of lines whose first is a "[name]" is no records.
+    // (The dialing directory's reader skips the byte-order mark itself.)
+    if (!whyNotRecords.empty() && directory::IsDialingDirectory(bytes)) return DialingDirectoryOf(bytes);
     std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) {
         try {

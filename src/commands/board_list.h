@@ -1,7 +1,7 @@
 #pragma once
-// Another board's list as a sysop trades it: a NORVIKA.DAT, what --list --json writes, or CSV with a
-// header line naming the fields, from a file or from standard input. Read whole and bounded before
-// anything of the directory is touched.
+// Another board's list as a sysop trades it: a NORVIKA.DAT, what --list --json writes, CSV with a
+// header line naming the fields, or a SyncTERM dialing directory, from a file or from standard
+// input. Read whole and bounded before anything of the directory is touched.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@ struct ListedBoard {
 };
 
 struct BoardList {
-    const char* kind = "";  // "JSON", "CSV" or "records of a NORVIKA.DAT"
+    const char* kind = "";  // "JSON", "CSV", "records of a NORVIKA.DAT" or "a SyncTERM dialing directory"
     std::vector<ListedBoard> boards;
     // The names of a JSON list's members, or of a CSV's columns, that are no field (nor one of
     // the other keys --list --json writes), each once in the order met, the first
@@ -35,8 +35,9 @@ constexpr std::size_t kMostStrayNamesKept = 8;
 // CommandRefused; so does a file that cannot be read, with the system's reason.
 std::string ReadBoardListBytes(const std::string& source, const std::string& named);
 
-// The boards of the bytes, a UTF-8 byte-order mark at their start skipped: JSON when they start
-// (after blanks) with { or [; records when they are a whole number of 166-byte records whose fields
+// The boards of the bytes, a UTF-8 byte-order mark at their start skipped: a SyncTERM dialing
+// directory when their first line that is neither blank nor a comment is a "[name]" section (its
+// telnet entries taken, the address in the notes); JSON when they start (after blanks) with { or [; records when they are a whole number of 166-byte records whose fields
 // hold no control bytes; CSV (RFC 4180) when their first line names fields. JSON or CSV that is not
 // valid, JSON that holds no list of entries, and anything else throw CommandRefused, saying what
 // the bytes look like.

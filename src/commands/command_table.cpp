@@ -14,7 +14,8 @@ namespace commands {
 
 // Each command's row, from its own file.
 extern const DoorCommand kHelpCommand, kVersionCommand, kTestCommand, kListCommand, kAddCommand, kEditCommand,
-    kRemoveCommand, kImportCommand, kExportCommand, kCheckCommand, kNodesCommand, kAttachCommand, kWatchCommand;
+    kRemoveCommand, kImportCommand, kExportCommand, kCheckCommand, kProbeCommand, kNodesCommand, kAttachCommand,
+    kWatchCommand;
 
 namespace {
 
@@ -30,7 +31,8 @@ const std::vector<const DoorCommand*>& DoorCommands() {
     // with a command names the command's options in brackets, and no description starts with "--".
     static const std::vector<const DoorCommand*> commands = {
         &kHelpCommand, &kVersionCommand, &kTestCommand, &kListCommand, &kAddCommand, &kEditCommand, &kRemoveCommand,
-        &kImportCommand, &kExportCommand, &kCheckCommand, &kNodesCommand, &kAttachCommand, &kWatchCommand,
+        &kImportCommand, &kExportCommand, &kCheckCommand, &kProbeCommand, &kNodesCommand, &kAttachCommand,
+        &kWatchCommand,
     };
     return commands;
 }

@@ -1,7 +1,8 @@
 // norvika-door --import FILE|- [--dry-run] [--dir DIR]: appends the boards of another board's list
-// (a NORVIKA.DAT, --list --json output, or CSV with a header line) that this directory lacks, up to
-// its capacity, in one write under the directory's lock; says what it added, what it skipped and
-// why. The list is read whole before the directory is opened, so a slow pipe never holds a call up.
+// (a NORVIKA.DAT, --list --json output, CSV with a header line, or a SyncTERM dialing directory)
+// that this directory lacks, up to its capacity, in one write under the directory's lock; says what
+// it added, what it skipped and why. The list is read whole before the directory is opened, so a
+// slow pipe never holds a call up.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -136,6 +137,7 @@ int ImportEntries(const CommandArguments& arguments) {
 
 }  // namespace
 
-extern const DoorCommand kImportCommand{"--import FILE|- [--dry-run] [--dir DIR]", "append new boards of a JSON, DAT or CSV list", ImportEntries};
+extern const DoorCommand kImportCommand{"--import FILE|- [--dry-run] [--dir DIR]", "append new boards of a JSON, DAT, CSV or\n"
+                                        "SyncTERM list", ImportEntries};
 
 }  // namespace commands

@@ -19,6 +19,7 @@
 #include "platform/terminal/terminal_width.h"
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
+#include "directory/seen_file.h"
 #include "directory/telnet_address.h"
 #include "commands/directory_command_line.h"
 #include "commands/entry_text.h"
@@ -164,9 +165,12 @@ private:
     std::size_t width_;
 };
 
+// The longest state of a board's address is "no answer since 2027-01-03"; room for more.
+constexpr std::size_t kMostStateText = 64;
+
 // The rows are written straight from the records: each field's length is found once, in the pass
 // that sizes the columns, and no field is copied on its way to the output.
-void PrintTable(const DirectoryContents& contents, bool utf8) {
+void PrintTable(const DirectoryContents& contents, const std::vector<directory::BoardSeen>& seen, bool utf8) {
     const auto& fields = NamedFields();
     const std::size_t count = contents.entries.size();
     std::array<directory::FieldLayout, kColumns + 1> layouts{};
@@ -200,6 +204,7 @@ void PrintTable(const DirectoryContents& contents, bool utf8) {
     std::size_t mostRow = numberWidth + kBelowCapacity.size() + numberWidth + 1;
     for (std::size_t w : widths) mostRow += 2 + kMostTerminalBytesPerByte * w;
     mostRow += kMostTerminalBytesPerByte * notesWidth + notesWidth * (indent + 1);
+    mostRow += indent + kMostStateText + 1;
     RowBuffer buffer(mostRow + kSlack);
     RowNumber number(numberWidth);
     for (std::size_t k = 0; k < count; ++k) {
@@ -228,6 +233,14 @@ void PrintTable(const DirectoryContents& contents, bool utf8) {
             out = PutForTerminal(out, notes.substr(from, step), utf8);
             *out++ = '\n';
         }
+        // What the probe saw of its telnet address, under its notes.
+        if (std::string state = directory::SeenStateText(seen[k]); !state.empty()) {
+            out = PutBlanks(out, indent);
+            std::size_t length = std::min(state.size(), kMostStateText);
+            std::memcpy(out, state.data(), length);
+            out += length;
+            *out++ = '\n';
+        }
         buffer.wrote(out);
     }
 }
@@ -244,7 +257,8 @@ void PrintList(const DirectoryContents& contents) {
     if (overCapacity) summary += " Calls show only entries 1 to " + std::to_string(directory::DirectoryCapacity()) + ".";
     Print(summary);
     if (overCapacity) Print(OverCapacityLine(contents.wholeRecords));
-    if (!contents.entries.empty()) PrintTable(contents, LocaleIsUtf8());
+    if (!contents.entries.empty())
+        PrintTable(contents, directory::ReadSeenStates(contents.entries, directory::kSeenFileName), LocaleIsUtf8());
     if (contents.wholeRecords > contents.entries.size())
         Print("... and " + std::to_string(contents.wholeRecords - contents.entries.size()) + " more records, not listed.");
     if (contents.tornTailBytes > 0)
@@ -263,9 +277,15 @@ void PrintJson(const DirectoryContents& contents) {
     document["free"] = contents.freePlaces();
     document["tornTailBytes"] = contents.tornTailBytes;
     JsonDocument& entries = document["entries"] = JsonDocument::array();
+    std::vector<directory::BoardSeen> seen = directory::ReadSeenStates(contents.entries, directory::kSeenFileName);
+    auto timeOrNull = [](std::int64_t seconds) {
+        return seconds == 0 ? JsonDocument(nullptr) : JsonDocument(directory::IsoTime(seconds));
+    };
     for (std::size_t k = 0; k < contents.entries.size(); ++k) {
         JsonDocument entry;
         entry["number"] = k + 1;
+        entry["last_tried"] = timeOrNull(seen[k].lastTried);
+        entry["last_answered"] = timeOrNull(seen[k].lastAnswered);
         for (const NamedField& named : NamedFields())
             entry[named.name] = Cp437ForJson(Unpadded(contents.entries[k].field(named.field)));
         if (auto address = directory::TelnetAddressIn(contents.entries[k].field(Field::notes))) entry["telnet"] = *address;

@@ -1,10 +1,13 @@
 // norvika-door --remove N... [--yes] [--dir DIR]: takes entry N out of the directory (or several:
-// `--remove 3 5-9`, in one replacement of the file), after asking on a terminal. The sysop is asked before the lock is taken, so no call waits on the answer; the
-// entry is removed only if it is still the one that was shown.
+// `--remove 3 5-9`, in one replacement of the file), after asking on a terminal; --remove
+// --silent-for DAYS takes out the boards --probe has not heard for that long. The sysop is asked
+// before the lock is taken, so no call waits on the answer; the entry is removed only if it is
+// still the one that was shown.
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "directory/capacity.h"
 #include "directory/directory_contents.h"
 #include "directory/remove_entry.h"
+#include "directory/seen_file.h"
 #include "commands/directory_command_line.h"
 #include "commands/entry_text.h"
 #include "commands/command_table.h"
@@ -127,7 +131,73 @@ int RemoveSeveral(const DirectoryCommandLine& line, const std::vector<directory:
     return kCommandDone;
 }
 
+// "90d" or "90": days.
+std::int64_t SilentDays(const std::string& text) {
+    std::string_view digits = text;
+    if (digits.ends_with('d')) digits.remove_suffix(1);
+    std::uint64_t days = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), days);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || days == 0 || days > 36500)
+        throw CommandMisused("--silent-for takes the days a board has not answered, such as --silent-for 90d; not " + text);
+    return static_cast<std::int64_t>(days);
+}
+
+// --remove --silent-for 90d: the boards whose address has not answered a probe for that long, named
+// and asked about as one removal. A board never tried, or without an address, stays.
+int RemoveSilent(const DirectoryCommandLine& line) {
+    const std::string& given = line.values.at("--silent-for");
+    std::int64_t days = SilentDays(given);
+    std::int64_t cutoff = static_cast<std::int64_t>(std::time(nullptr)) - days * 86400;
+    bool utf8 = LocaleIsUtf8();
+    directory::DirectoryContents contents =
+        directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--remove"));
+    std::vector<directory::BoardSeen> seen = directory::ReadSeenStates(contents.entries, directory::kSeenFileName);
+    std::vector<directory::EntryRange> ranges;
+    std::vector<std::string> operands;
+    std::string named;
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        if (seen[k].state != directory::BoardState::silent || seen[k].silentSince > cutoff) continue;
+        ranges.push_back({k + 1, k + 1});
+        operands.push_back(std::to_string(k + 1));
+        named += "  " + Naming(k + 1, contents.entries[k], utf8) + ": " + directory::SeenStateText(seen[k]) + "\n";
+    }
+    if (ranges.empty()) {
+        std::printf("No board has gone without answering for %lld days; nothing removed.\n", static_cast<long long>(days));
+        return kCommandDone;
+    }
+    // Named and asked about as any removal of several: the numbers, then the names folded.
+    std::string naming = EntriesText(ranges.size()) + " silent for " + std::to_string(days) + " days (" +
+                         RangesText(operands) + ": " + FoldedNames(NamesOf(ranges, contents.entries, utf8), ranges.size()) +
+                         ")";
+    // Each board and what was last seen of it, before the question (or, with --yes, the removal).
+    std::fputs(named.c_str(), line.flags.count("--yes") ? stdout : stderr);
+    ConfirmTakingOut(line, {"Remove " + naming, "removes", naming, "nothing removed"});
+    directory::Removals removals =
+        directory::RemoveEntries(directory::kDirectoryFileName, ranges, CommandLockWait("--remove"), &contents.entries);
+    switch (removals.outcome) {
+    case directory::RemovalOutcome::NoSuchEntry:
+        throw CommandRefused("the entries are no longer there: " + DirectoryFileWhere() + " holds " +
+                             EntriesText(removals.wholeRecords) + "; nothing removed");
+    case directory::RemovalOutcome::EntryChanged:
+        throw CommandRefused("entry " + std::to_string(removals.changed) +
+                             " changed after it was read (another sysop at work?); nothing removed");
+    case directory::RemovalOutcome::Removed: break;
+    }
+    std::uint64_t left = removals.wholeRecords - removals.removed;
+    std::printf("Removed %s: %s left, %s.\n", naming.c_str(), EntriesText(left).c_str(),
+                FreePlacesText(FreePlacesFor(left)).c_str());
+    TellOverCapacity(left);
+    if (removals.tornTailBytes > 0)
+        std::printf("%s still ends in %zu bytes of a torn record: norvika-door --check --repair cuts them.\n",
+                    directory::kDirectoryFileName, removals.tornTailBytes);
+    return kCommandDone;
+}
+
 int Remove(const DirectoryCommandLine& line) {
+    if (line.values.count("--silent-for")) {
+        if (!line.operands.empty()) throw CommandMisused("--silent-for chooses the entries itself; give no numbers with it");
+        return RemoveSilent(line);
+    }
     if (line.operands.empty()) throw CommandMisused("which entry? Give its number, such as --remove 3");
     std::vector<directory::EntryRange> ranges;
     for (const std::string& operand : line.operands) ranges.push_back(EntryRangeOf(operand));
@@ -162,11 +232,16 @@ int Remove(const DirectoryCommandLine& line) {
 
 
 int RemoveFromDirectory(const CommandArguments& arguments) {
-    return RunDirectoryCommand({"--remove", {"--yes"}, std::numeric_limits<std::size_t>::max(), "nothing removed", Remove}, arguments);
+    return RunDirectoryCommand({"--remove", {"--yes"}, std::numeric_limits<std::size_t>::max(), "nothing removed", Remove,
+                                kCommandFailed, {"--silent-for"}},
+                               arguments);
 }
 
 }  // namespace
 
-extern const DoorCommand kRemoveCommand{"--remove N|N-M... [--yes] [--dir DIR]", "remove entries by number or range: 3 5-9", RemoveFromDirectory};
+extern const DoorCommand kRemoveCommand{"--remove N|N-M... [--silent-for DAYS] [--yes] [--dir DIR]",
+                                        "remove entries by number or range: 3 5-9, or\n"
+                                        "that --probe has not heard for DAYS (90d)",
+                                        RemoveFromDirectory};
 
 }  // namespace commands

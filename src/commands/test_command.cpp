@@ -342,17 +342,19 @@ void CheckBulletins(Report& report, const core::Door& door) {
         {s.configurationPath, "the configuration file"},
         {s.dropFilePath, "the drop file"},
     };
-    // The web page of an HTML= line is written at Q as the bulletins are, and checked as they are.
+    // The web page of an HTML= line and the dialing directory of a SYNCTERM= line are written at Q
+    // as the bulletins are, and checked as they are.
     struct Bulletin {
         const char* what;
         const std::string& path;
-    } bulletins[] = {{"plain bulletin ", s.plainBulletinPath},
-                     {"ANSI bulletin ", s.ansiBulletinPath},
-                     {"web page HTML=", s.htmlPagePath}};
+        const char* setting;  // the configuration's line that names it, nothing for a bulletin
+    } bulletins[] = {{"plain bulletin ", s.plainBulletinPath, nullptr},
+                     {"ANSI bulletin ", s.ansiBulletinPath, nullptr},
+                     {"web page HTML=", s.htmlPagePath, "HTML="},
+                     {"dialing directory SYNCTERM=", s.syncTermPath, "SYNCTERM="}};
     for (const Bulletin& bulletin : bulletins) {
         std::string check = bulletin.what + bulletin.path;
-        bool page = &bulletin.path == &s.htmlPagePath;
-        if (page && bulletin.path.empty()) continue;
+        if (bulletin.setting && bulletin.path.empty()) continue;
         if (bulletin.path.empty()) {
             report.failed(check, "no path (a call ends with ERROR 64)", "give the bulletin's path on its line");
             continue;
@@ -361,7 +363,8 @@ void CheckBulletins(Report& report, const core::Door& door) {
             report.failed(check, problem->text + " (a call ends with ERROR " +
                                      std::to_string(BulletinFailureNumber(problem->error)) + ")",
                           "make the folder, writable by the host's user (mkdir -p " + FolderOf(bulletin.path) + ")" +
-                              (page ? ", or name another on the HTML= line" : ""));
+                              (bulletin.setting ? std::string(", or name another on the ") + bulletin.setting + " line"
+                                                : std::string()));
             continue;
         }
         if (auto failure = Attempt([&] { directory::CheckBulletinPath(bulletin.path, filesInUse); })) {

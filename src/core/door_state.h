@@ -17,6 +17,7 @@ struct DoorState {
     std::string plainBulletinPath;
     std::string ansiBulletinPath;
     std::string htmlPagePath;  // the web page of the directory a Q writes too; empty for none
+    std::string syncTermPath;  // the SyncTERM dialing directory a Q writes too; empty for none
     std::string lockedSpeed;
     std::array<std::string, kDropFileLineCount + 1> dropFileLines{};  // entries 1 to 35; 0 unused
     std::string userName;

@@ -1,4 +1,6 @@
-// Q: both bulletins (and the web page a configuration names), then the farewell.
+// Q: both bulletins (and the web page and the dialing directory a configuration names), then the
+// farewell.
+#include <ctime>
 #include <string>
 
 #include "core/door.h"
@@ -10,7 +12,9 @@
 #include "directory/box_characters.h"
 #include "directory/call_directory.h"
 #include "directory/html_page.h"
+#include "directory/page_seen_marks.h"
 #include "directory/screen.h"
+#include "directory/syncterm_list.h"
 #include "directory/write_bulletins.h"
 
 namespace directory {
@@ -22,8 +26,8 @@ using console::ConsoleColour;
 constexpr std::string_view kHomeBoardName = "Norvika Board";
 constexpr std::string_view kHomeBoardPhone = "555-0142";
 
-// Both bulletins, from the directory as the call finds it, and the web page where the configuration
-// names one; none may go over a file the call reads.
+// Both bulletins, from the directory as the call finds it, and the web page and the SyncTERM
+// dialing directory where the configuration names them; none may go over a file the call reads.
 void WriteCallBulletins(core::Door& door) {
     DirectoryFile directoryFile = OpenDirectory(door);
     const auto& state = door.state;
@@ -33,19 +37,34 @@ void WriteCallBulletins(core::Door& door) {
     pageFilesInUse.push_back({state.plainBulletinPath, "the plain bulletin"});
     pageFilesInUse.push_back({state.ansiBulletinPath, "the ANSI bulletin"});
     // A page refused is refused before any bulletin is written.
+    std::vector<FileInUse> listFilesInUse = pageFilesInUse;
+    if (!state.htmlPagePath.empty()) listFilesInUse.push_back({state.htmlPagePath, "the web page"});
     if (!state.htmlPagePath.empty()) {
         std::vector<FileInUse> refused = pageFilesInUse;
         refused.push_back({directoryFile.path(), "the directory file"});
         CheckBulletinPath(state.htmlPagePath, refused);
     }
+    if (!state.syncTermPath.empty()) {
+        std::vector<FileInUse> refused = listFilesInUse;
+        refused.push_back({directoryFile.path(), "the directory file"});
+        CheckBulletinPath(state.syncTermPath, refused);
+    }
     WriteBulletins(&directoryFile, {state.plainBulletinPath, state.ansiBulletinPath}, filesInUse);
-    if (state.htmlPagePath.empty()) return;
-    DirectoryFile again = OpenDirectory(door);
-    // Whose list it is: the board the configuration names (a LOCAL call has none).
-    PageOptions options;
-    if (!state.configurationPath.empty()) options.title = PageTitleOf(state.returnToName);
-    options.written = WrittenAt(door.platform.clock.now());
-    WriteHtmlPage(&again, state.htmlPagePath, pageFilesInUse, options);
+    if (!state.htmlPagePath.empty()) {
+        DirectoryFile again = OpenDirectory(door);
+        // Whose list it is: the board the configuration names (a LOCAL call has none).
+        PageOptions options;
+        if (!state.configurationPath.empty()) options.title = PageTitleOf(state.returnToName);
+        options.written = WrittenAt(door.platform.clock.now());
+        // What --probe saw of each board, once a probe has run beside the directory.
+        options.seenOf = PageSeenMarks(kSeenFileName);
+        if (!state.syncTermPath.empty()) options.dialingDirectory = DialingDirectoryLink(state.htmlPagePath, state.syncTermPath);
+        WriteHtmlPage(&again, state.htmlPagePath, pageFilesInUse, options);
+    }
+    if (!state.syncTermPath.empty()) {
+        DirectoryFile again = OpenDirectory(door);
+        WriteSyncTermList(&again, state.syncTermPath, listFilesInUse, static_cast<std::int64_t>(std::time(nullptr)));
+    }
 }
 
 void ShowFarewell(core::Door& door) {

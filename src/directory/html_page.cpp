@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/system/cp437.h"
@@ -196,6 +198,30 @@ void AppendRow(std::string& page, const DirectoryEntry& e, const PageOptions& op
 std::string BoardsText(std::size_t n) { return n == 1 ? "1 board" : std::to_string(n) + " boards"; }
 
 }  // namespace
+
+std::string DialingDirectoryLink(const std::string& pagePath, const std::string& listPath) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path page = fs::absolute(pagePath, error).lexically_normal();
+    fs::path list = fs::absolute(listPath, error).lexically_normal();
+    if (error) return "";
+    std::string relative = list.lexically_relative(page.parent_path()).string();
+    std::string link;
+    for (char c : relative) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                     c == '_' || c == '~' || c == '/';
+        if (plain) {
+            link += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        auto byte = static_cast<unsigned char>(c);
+        link += '%';
+        link += kHex[byte >> 4];
+        link += kHex[byte & 0xF];
+    }
+    return link;
+}
 
 std::string PageTitleOf(std::string_view written) {
     std::string text;

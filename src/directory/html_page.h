@@ -49,6 +49,11 @@ std::string PageTitleOf(std::string_view written);
 // A reading of the clock as ISO 8601 with its offset from UTC: "2027-01-03T19:06:22+01:00".
 std::string WrittenAt(const platform::LocalTime& time);
 
+// The page's link to a dialing directory written for it: the list's path relative to the page's
+// folder ("boards.lst", "lists/boards.lst", "../boards.lst"), every byte but letters, digits and
+// "-._~/" percent-encoded; both paths are taken from the current folder.
+std::string DialingDirectoryLink(const std::string& pagePath, const std::string& listPath);
+
 // The page of the entries, in their order.
 std::string HtmlPageOf(const std::vector<DirectoryEntry>& entries, const PageOptions& options);
 

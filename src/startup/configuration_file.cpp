@@ -34,10 +34,11 @@ Configuration ReadConfiguration(const std::string& path) {
     std::vector<std::string> lines = platform::ReadTextLines(path, kConfigurationLines + kMostSettingsLines);
     if (lines.size() < kConfigurationLines)
         throw core::RunTimeError(core::kInputPastEndOfFile, "configuration file is short: " + path);
-    Configuration configuration{lines[0], lines[3], lines[4], lines[5], lines[6], lines[7], {}, {}, lines.size()};
+    Configuration configuration{lines[0], lines[3], lines[4], lines[5], lines[6], lines[7], {}, {}, {}, lines.size()};
     for (std::size_t k = kConfigurationLines; k < lines.size(); ++k) {
         if (auto capacity = SettingOf(lines[k], "CAPACITY")) configuration.capacity = capacity;
         if (auto page = SettingOf(lines[k], "HTML")) configuration.htmlPagePath = page;
+        if (auto list = SettingOf(lines[k], "SYNCTERM")) configuration.syncTermPath = list;
     }
     return configuration;
 }
@@ -67,6 +68,7 @@ void TakeConfiguration(core::Door& door, const std::string& path, const Configur
     s.ansiBulletinPath = configuration.ansiBulletinPath;
     s.lockedSpeed = configuration.lockedSpeed;
     s.htmlPagePath = configuration.htmlPagePath.value_or("");
+    s.syncTermPath = configuration.syncTermPath.value_or("");
 }
 
 }  // namespace startup

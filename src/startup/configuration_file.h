@@ -1,6 +1,7 @@
 #pragma once
 // The door's configuration file: eight text lines that a BBS host's sysop writes for a node, and
-// after them, optionally, settings of the form NAME=VALUE (CAPACITY=50, HTML=/var/www/boards.html).
+// after them, optionally, settings of the form NAME=VALUE (CAPACITY=50, HTML=/var/www/boards.html,
+// SYNCTERM=/var/www/boards.lst).
 #include <optional>
 #include <string>
 
@@ -19,6 +20,7 @@ struct Configuration {
     // page a call's Q writes too. Other lines there are ignored, as they always were.
     std::optional<std::string> capacity;
     std::optional<std::string> htmlPagePath;
+    std::optional<std::string> syncTermPath;  // SYNCTERM=: the dialing directory a Q writes too
     // The lines read: the eight and the settings lines after them that are read at all.
     std::size_t lineCount = 0;
 };

@@ -177,6 +177,49 @@ TEST(ExportBulletins, AConfiguredWebPageIsWrittenTooAndNeverOverAFileTheCallRead
     }
 }
 
+TEST(ExportBulletins, AConfiguredDialingDirectoryIsWrittenTooAndNeverOverAFileTheCallReads) {
+    struct Case {
+        std::string list;
+        core::CallEnding ending;
+    };
+    for (const Case& c : {Case{"site/boards.lst", core::CallEnding::Quit}, Case{"DOOR.SYS", core::CallEnding::RunTimeError},
+                          Case{"NORVIKA.DAT", core::CallEnding::RunTimeError}, Case{"site.html", core::CallEnding::RunTimeError}}) {
+        DoorHarness h;
+        std::filesystem::create_directory(h.directory.path() / "site");
+        Board oak{"Oak [Tree]", "212-555-0199", "96", "Pat", "OPUS", "22-06", "telnet oak.example.org:2323 ANSI"};
+        Board elm{"Elm", "212-555-0100", "24", "Lee", "", "", "no telnet"};
+        directory_testing::WriteDirectory(h.directory, {oak, elm});
+        std::string config = RemoteCallWithBulletins(h, "list.txt", "list.ans");
+        h.directory.write(config, h.directory.read(config) + "HTML=site.html\r\nSYNCTERM=" + c.list + "\r\n");
+        h.directory.write("NORVIKA.SEEN", "oak.example.org:2323 2027-01-03T04:17:02Z 2027-01-03T04:17:02Z 2026-11-02T00:00:00Z\n");
+        h.keys("\rq\r");
+        EXPECT_EQ(h.run(config), c.ending) << c.list;
+        if (c.ending == core::CallEnding::Quit) {
+            // The page marks what the probe saw, and links the list from the page's folder.
+            std::string page = h.directory.read("site.html");
+            EXPECT_NE(page.find("<tr data-seen=\"answering\"><th scope=\"row\">Oak [Tree]</th>"), std::string::npos) << page;
+            EXPECT_NE(page.find("answered 2027-01-03</td>"), std::string::npos) << page;
+            EXPECT_NE(page.find("<tr><th scope=\"row\">Elm</th>"), std::string::npos) << page;
+            EXPECT_NE(page.find("<input id=\"answering\" type=\"checkbox\">"), std::string::npos) << page;
+            EXPECT_NE(page.find("<a href=\"site/boards.lst\">Add these boards to your dialing directory</a>"),
+                      std::string::npos)
+                << page;
+            std::string list = h.directory.read(c.list);
+            EXPECT_NE(list.find("\n[Oak (Tree)]\n\tConnectionType=Telnet\n\tAddress=oak.example.org\n\tPort=2323\n"
+                                "\tComment=OPUS; sysop Pat; hours 22-06; telnet ANSI\n"),
+                      std::string::npos)
+                << list;
+            EXPECT_EQ(list.find("[Elm]"), std::string::npos) << list;
+            EXPECT_TRUE(h.directory.exists("site.html"));
+        } else {
+            EXPECT_NE(h.directory.read("door.ERR").find("ERROR 55"), std::string::npos) << c.list;
+            EXPECT_EQ(RecordsIn(h.directory).size(), 2u);
+            EXPECT_FALSE(h.directory.exists("list.ans")) << "a bulletin was written before the list was refused";
+        }
+        EXPECT_TRUE(TemporaryFilesIn(h.directory).empty());
+    }
+}
+
 // Another user's link to a folder of root's alone, laid in a folder anybody may write on the way to
 // the bulletin or the page: refused with error 70 and the link named, before a file is written.
 TEST(ExportBulletins, ABulletinOrPageThroughAnotherUsersFolderLinkIsRefusedWith70) {

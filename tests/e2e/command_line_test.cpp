@@ -204,9 +204,11 @@ TEST(CommandLine, HelpListsUsageCommandsEnvironmentAndTheManualPage) {
                                  "       norvika-door COMMAND [ARGUMENT]...\n"))
         << help;
     const char* const commands[] = {"--help", "--version", "--test CONFIG", "--list [--json] [--dir DIR]",
-                                    "--add", "--edit N", "--remove N|N-M... [--yes] [--dir DIR]",
-                                    "--import FILE|-", "--export [CONFIG] [--html FILE] [--title TEXT] [--dir DIR]",
-                                    "--check [--repair [--keep N] [--yes]] [--dir DIR]", "--nodes", "--attach [NODE]",
+                                    "--add", "--edit N", "--remove N|N-M... [--silent-for DAYS] [--yes] [--dir DIR]",
+                                    "--import FILE|-",
+                                    "--export [CONFIG] [--html FILE] [--title TEXT] [--syncterm FILE] [--dir DIR]",
+                                    "--check [--repair [--keep N] [--yes]] [--dir DIR]",
+                                    "--probe [--timeout S] [--parallel N] [--quiet] [--dir DIR]", "--nodes", "--attach [NODE]",
                                     "--watch [NODE]"};
     std::size_t last = 0;
     for (const char* command : commands) {

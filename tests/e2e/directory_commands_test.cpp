@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kEmpty, {"--list", "--json"}, 0, "\"count\": 0,\n  \"free\": 9,\n  \"tornTailBytes\": 0,\n  \"entries\": []", {}},
         CommandCase{kFull, {"--list", "--json"}, 0, "\"count\": 9,\n  \"free\": 0,", {}},
         CommandCase{kTorn, {"--list", "--json"}, 0, "\"count\": 3,\n  \"free\": 6,\n  \"tornTailBytes\": 100,", {}},
-        CommandCase{kTwelve, {"--list", "--json"}, 0, "{\"number\": 10, \"name\": \"Board 10\"", {}},
+        CommandCase{kTwelve, {"--list", "--json"}, 0, "{\"number\": 10, \"last_tried\": null, \"last_answered\": null, \"name\": \"Board 10\"", {}},
         CommandCase{kThree, {"--list", "--yes"}, 2, "unknown option --yes", {}}));
 
 INSTANTIATE_TEST_SUITE_P(

@@ -171,6 +171,16 @@ TEST(ImportList, EachKindOfListIsToldApartAndWhatIsNoneIsRefusedSayingWhatItLook
         {"CSV with a quote out of place", "name,notes\nElm \"St\",x\n", 1,
          "the list is not valid CSV at line 2: a quote inside a cell that does not start with one; nothing imported", ""},
         {"CSV with an open quote", "name,notes\n\"Elm,x\n", 1, "the list is not valid CSV at line 3: the quoted cell that starts on line 2 is never closed", ""},
+        {"a SyncTERM dialing directory after a comment", "; boards\n\n[Harbor]\n\tAddress=harbor.example.org\n\tPort=2323\n", 0,
+         "Imported from list (a SyncTERM dialing directory, 1 entry)",
+         RecordOf({"Harbor", "", "", "", "", "", "telnet://harbor.example.org:2323"})},
+        // A section's name a caller could not type, or not UTF-8, skips that board alone.
+        {"a dialing directory with names that cannot be taken",
+         "[Ha\x0F" "bor]\nAddress=harbor.example.org\n[Caf\xE9]\nAddress=cafe.example.org\n[Elm]\nAddress=elm.example.org\n", 0,
+         "Imported from list (a SyncTERM dialing directory, 3 entries)",
+         RecordOf({"Elm", "", "", "", "", "", "telnet://elm.example.org"})},
+        {"a JSON array on one line is no dialing directory", "[{\"name\": \"Elm Street\"}]", 0,
+         "Imported from list (JSON, 1 entry)", RecordOf({"Elm Street", "", "", "", "", "", ""})},
         {"nothing", "", 1, "the list is empty; nothing imported", ""},
         {"a control byte shown safely", "\x1b[2Jname?\n", 1, "the first line reads '?[2Jname?'", ""},
     };

@@ -94,6 +94,12 @@ const SetUpCase kSetUps[] = {
      "(a call ends with ERROR 76)\n      fix: make the folder"},
     {"AWebPageItsFolderHolds", SettingsLine("HTML={host}/boards.html"), 0,
      "ok    web page HTML={host}/boards.html: its folder is there and writable\n"},
+    {"ADialingDirectoryFolderThatIsNotThere", SettingsLine("SYNCTERM=www/boards.lst"), 1,
+     "FAIL  dialing directory SYNCTERM=www/boards.lst: the folder www is not there: No such file or directory "
+     "(a call ends with ERROR 76)\n      fix: make the folder, writable by the host's user (mkdir -p www), or name "
+     "another on the SYNCTERM= line\n"},
+    {"ADialingDirectoryItsFolderHolds", SettingsLine("SYNCTERM={host}/boards.lst"), 0,
+     "ok    dialing directory SYNCTERM={host}/boards.lst: its folder is there and writable\n"},
     {"ACallersDeviceThatIsNotThere", CallersDevice("/dev/nonexistent"), 1,
      "FAIL  caller's line COM1 (NORVIKA_COM1=/dev/nonexistent): not there: No such file or directory "
      "(a call ends with ERROR 53)\n      fix: set NORVIKA_COM1 in the host's door script"},

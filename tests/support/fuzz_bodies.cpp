@@ -11,6 +11,8 @@
 #include "core/run_time_error.h"
 #include "console/prompts.h"
 #include "sysop/hot_key_handlers.h"
+#include "directory/seen_file.h"
+#include "directory/syncterm_list.h"
 #include "commands/board_list.h"
 #include "commands/directory_command_line.h"
 #include "startup/port_open_text.h"
@@ -77,8 +79,14 @@ void FuzzPortOpenText(std::string_view input) {
 void FuzzBoardList(std::string_view input) {
     try {
         commands::BoardList list = commands::ReadBoardList(std::string(input));
-        for (const commands::ListedBoard& board : list.boards)
+        for (const commands::ListedBoard& board : list.boards) {
             if (board.number == 0 || board.number > list.boards.size()) std::abort();
+            if (board.unfit.empty() && board.entry.field(directory::Field::bbsName).find_first_not_of(' ') == std::string_view::npos)
+                std::abort();  // a board taken always has a name
+        }
+        // Only a list whose first line is a section is read as a dialing directory.
+        if (std::string_view(list.kind) == "a SyncTERM dialing directory" && !directory::IsDialingDirectory(input))
+            std::abort();
         if (list.strayNames.size() > commands::kMostStrayNamesKept || list.strayNames.size() > list.strayNameCount) std::abort();
     } catch (const commands::CommandRefused&) {
         // refused whole, with its reason
@@ -207,6 +215,14 @@ void FuzzConsoleWire(std::string_view input) {
             if (reader.broken()) break;
         }
     }
+}
+
+void FuzzSeenFile(std::string_view input) {
+    TemporaryDirectory folder;
+    folder.write("NORVIKA.SEEN", std::string(input));
+    directory::SeenRecords records = directory::ReadSeenFile((folder / "NORVIKA.SEEN").string());
+    directory::WriteSeenFile((folder / "NORVIKA.SEEN").string(), records);
+    if (directory::ReadSeenFile((folder / "NORVIKA.SEEN").string()) != records) std::abort();  // what is written reads back
 }
 
 }  // namespace testing_support

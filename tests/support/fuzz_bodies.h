@@ -22,7 +22,11 @@ void FuzzCallerBytes(std::string_view input);
 // messages and every body read as each message would be.
 void FuzzConsoleWire(std::string_view input);
 
-// Another board's list of any bytes, told apart as JSON, records or CSV, or refused.
+// Another board's list of any bytes, told apart as JSON, records, CSV or a SyncTERM dialing
+// directory, or refused.
 void FuzzBoardList(std::string_view input);
+
+// A NORVIKA.SEEN of any bytes: read, written and read again, the same records.
+void FuzzSeenFile(std::string_view input);
 
 }  // namespace testing_support
