@@ -9,6 +9,8 @@ MAKEFLAGS += --no-print-directory
 BUILD_NEEDS := cmd:cmake:cmake cmd:make:make cmd:g++:g++ cmd:pkg-config:pkg-config pc:ncursesw:libncurses-dev
 TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev py:html5lib:python3-html5lib
 FUZZ_NEEDS  := cmd:clang++:clang
+# The bench counts the system calls of a keystroke with strace.
+BENCH_NEEDS := cmd:strace:strace
 # Chromium draws the documentation's pictures; CHROMIUM=PROGRAM names another than the PATH's chromium.
 PICTURE_NEEDS := $(if $(CHROMIUM),,cmd:chromium:chromium) cmd:pngquant:pngquant
 DEB_NEEDS   := cmd:dpkg-deb:dpkg cmd:dpkg-buildflags:dpkg-dev cmd:dpkg-shlibdeps:dpkg-dev cmd:strip:binutils \
@@ -109,6 +111,7 @@ fuzz: test-deps
 	done
 
 bench: test-deps build
+	$(call install_needs,$(BENCH_NEEDS))
 	@cmake --build $(BUILD) -j $(JOBS) --target door_bench
 	@$(BUILD)/door_bench
 

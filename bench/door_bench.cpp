@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     Run(table, "echo latency", bench::MeasureEchoLatency);
     Run(table, "telnet echo", bench::MeasureTelnetEcho);
     Run(table, "start-up", bench::MeasureStartUp);
+    Run(table, "floor", bench::MeasureFloor);
     Run(table, "caller input", bench::MeasureCallerInput);
     Run(table, "main-menu writes", bench::MeasureMenuWrites);
     Run(table, "soak", bench::MeasureSoak);
