@@ -49,14 +49,17 @@ constexpr std::size_t kDoomedFiles = 2;
 struct Rescue {
     std::array<Terminal, kTerminals> terminals{};
     std::array<DoomedFile, kDoomedFiles> files{};
-    std::size_t held = 0;
-    std::array<bool, NSIG> installed{};
+    bool installed = false;
+    // The handling a signal had before, where it was neither the default nor ignored (a
+    // sanitizer's, a test's): the handler puts it back before it raises the signal again.
+    std::array<bool, NSIG> hadHandler{};
     std::array<struct sigaction, NSIG> previous{};
 };
 
 Rescue rescue;
 
-// Only async-signal-safe calls: tcsetattr, write, unlink, sigaction, raise.
+// Only async-signal-safe calls: tcsetattr, write, unlink, sigaction, raise. With nothing held it
+// does nothing but hand the signal on.
 void OnFatalSignal(int signal) {
     for (const Terminal& terminal : rescue.terminals) {
         if (!terminal.inUse) continue;
@@ -68,7 +71,8 @@ void OnFatalSignal(int signal) {
     }
     for (const DoomedFile& file : rescue.files)
         if (file.inUse) ::unlink(file.path.data());
-    if (signal > 0 && signal < NSIG) ::sigaction(signal, &rescue.previous[signal], nullptr);
+    // SA_RESETHAND has given the signal its default back already; an earlier handler comes back.
+    if (signal > 0 && signal < NSIG && rescue.hadHandler[signal]) ::sigaction(signal, &rescue.previous[signal], nullptr);
     // Blocked until this handler returns, then delivered under the earlier handling.
     ::raise(signal);
 }
@@ -79,31 +83,32 @@ void ForEachFatalSignal(Each each) {
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
 }
 
+// Once in the life of the process, at the first terminal held: one call a signal, the handler
+// going in and the earlier handling coming out. The handler stays for good: with nothing held it
+// hands the signal on under its earlier handling, so that nothing needs putting back at the end,
+// and a program the door starts gets the default handling back from exec() as for any handler.
 void Install() {
+    if (rescue.installed) return;
+    rescue.installed = true;
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
+    // The default comes back as the handler starts, so that the signal raised again ends the door.
+    action.sa_flags = SA_RESETHAND;
     // A second fatal signal waits until the terminals are back.
     sigemptyset(&action.sa_mask);
     ForEachFatalSignal([&](int signal) { sigaddset(&action.sa_mask, signal); });
-    // One call a signal at start-up: the handler goes in and the earlier handling comes out.
     ForEachFatalSignal([&](int signal) {
         struct sigaction found {};
         if (::sigaction(signal, &action, &found) != 0) return;
+        bool byDefault = !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL;
         // A host may ignore a signal on purpose; it stays ignored.
         if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) {
             ::sigaction(signal, &found, nullptr);
             return;
         }
+        if (byDefault) return;
         rescue.previous[signal] = found;
-        rescue.installed[signal] = true;
-    });
-}
-
-void Uninstall() {
-    ForEachFatalSignal([](int signal) {
-        if (!rescue.installed[signal]) return;
-        ::sigaction(signal, &rescue.previous[signal], nullptr);
-        rescue.installed[signal] = false;
+        rescue.hadHandler[signal] = true;
     });
 }
 
@@ -126,7 +131,7 @@ void ArmTerminalRescue(int descriptor, const termios& modes, std::string_view re
     std::copy_n(resetBytes.begin(), free->resetLength, free->reset.begin());
     std::atomic_signal_fence(std::memory_order_seq_cst);
     free->inUse = 1;
-    if (rescue.held++ == 0) Install();
+    Install();
 }
 
 void DisarmTerminalRescue(int descriptor) {
@@ -134,7 +139,6 @@ void DisarmTerminalRescue(int descriptor) {
     if (terminal == nullptr) return;
     terminal->inUse = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (--rescue.held == 0) Uninstall();
 }
 
 void RemoveOnFatalSignal(const std::string& path) {
@@ -145,7 +149,7 @@ void RemoveOnFatalSignal(const std::string& path) {
     free->path[path.size()] = '\0';
     std::atomic_signal_fence(std::memory_order_seq_cst);
     free->inUse = 1;
-    if (rescue.held++ == 0) Install();
+    Install();
 }
 
 void KeepOnFatalSignal(const std::string& path) {
@@ -153,7 +157,6 @@ void KeepOnFatalSignal(const std::string& path) {
         if (!file.inUse || std::strcmp(file.path.data(), path.c_str()) != 0) continue;
         file.inUse = 0;
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (--rescue.held == 0) Uninstall();
     }
 }
 

@@ -16,8 +16,8 @@ namespace platform {
 // once: the console and the caller's line. A signal that was ignored when the first terminal came
 // stays ignored.
 void ArmTerminalRescue(int descriptor, const termios& modes, std::string_view resetBytes = {});
-// Leaves the terminal on descriptor out; with the last one gone the signals get their earlier
-// handling back.
+// Leaves the terminal on descriptor out; with the last one gone a signal takes its earlier course
+// untouched (the handler stays, and only hands the signal on: nothing is put back one by one).
 void DisarmTerminalRescue(int descriptor);
 
 // From now on such a signal also removes the file at path (a socket the door listens on), and
