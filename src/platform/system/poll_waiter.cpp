@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/system/signals.h"
+#include "platform/system/terminal_rescue.h"
 #include "platform/system/waiter.h"
 
 namespace platform {
@@ -45,6 +46,8 @@ LastSighting LastWaitSaw(int descriptor) {
 // POLLIN is asked for; a hang-up or an error (POLLHUP, POLLERR) ends the wait all the same, and a
 // signal ends it early (EINTR). Either way the next turn of the caller's loop sees what happened.
 Sightings PollWaiter::wait(std::span<const int> descriptors, int timeoutMs) {
+    // The rescue of the terminals is whole from the first wait on (terminal_rescue.h).
+    CompleteTerminalRescue();
     std::array<pollfd, kDescriptorsAtHand> atHand;
     std::vector<pollfd> more;
     pollfd* fds = atHand.data();

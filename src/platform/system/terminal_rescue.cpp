@@ -50,6 +50,9 @@ struct Rescue {
     std::array<Terminal, kTerminals> terminals{};
     std::array<DoomedFile, kDoomedFiles> files{};
     bool installed = false;
+    // The signals from outside, blocked until the door's first wait.
+    bool outsideWaits = false;
+    sigset_t heldBack{};
     // The handling a signal had before, where it was neither the default nor ignored (a
     // sanitizer's, a test's): the handler puts it back before it raises the signal again.
     std::array<bool, NSIG> hadHandler{};
@@ -83,13 +86,31 @@ void ForEachFatalSignal(Each each) {
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
 }
 
-// Once in the life of the process, at the first terminal held: one call a signal, the handler
-// going in and the earlier handling coming out. The handler stays for good: with nothing held it
-// hands the signal on under its earlier handling, so that nothing needs putting back at the end,
-// and a program the door starts gets the default handling back from exec() as for any handler.
-void Install() {
-    if (rescue.installed) return;
-    rescue.installed = true;
+// The door's own faults: these cannot wait (the kernel ends a process whose fault it finds blocked),
+// so their handler goes in with the first terminal held.
+bool ComesOfAFault(int signal) {
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL || signal == SIGABRT ||
+           signal == SIGTRAP || signal == SIGSYS;
+}
+
+// One call a signal: the handler goes in and the earlier handling comes out. The handler stays for
+// good: with nothing held it hands the signal on under its earlier handling, so that nothing needs
+// putting back at the end, and a program the door starts gets the default handling back from
+// exec() as for any handler.
+void InstallFor(int signal, const struct sigaction& action) {
+    struct sigaction found {};
+    if (::sigaction(signal, &action, &found) != 0) return;
+    // A host may ignore a signal on purpose; it stays ignored.
+    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) {
+        ::sigaction(signal, &found, nullptr);
+        return;
+    }
+    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL) return;
+    rescue.previous[signal] = found;
+    rescue.hadHandler[signal] = true;
+}
+
+struct sigaction RescueAction() {
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
     // The default comes back as the handler starts, so that the signal raised again ends the door.
@@ -97,19 +118,38 @@ void Install() {
     // A second fatal signal waits until the terminals are back.
     sigemptyset(&action.sa_mask);
     ForEachFatalSignal([&](int signal) { sigaddset(&action.sa_mask, signal); });
+    return action;
+}
+
+// Once in the life of the process, at the first terminal held. The signals of the door's own
+// faults get the handler at once; those that only come from outside are held back with one call
+// (blocked: one that comes meanwhile waits, and is not lost) until the door's first wait, which
+// gives them the handler and lets them in (CompleteTerminalRescue): a call's first bytes go to the
+// caller before forty handlers are set.
+void Install() {
+    if (rescue.installed) return;
+    rescue.installed = true;
+    struct sigaction action = RescueAction();
+    for (int signal : kFatalSignals)
+        if (ComesOfAFault(signal)) InstallFor(signal, action);
+    sigset_t fromOutside;
+    sigemptyset(&fromOutside);
     ForEachFatalSignal([&](int signal) {
-        struct sigaction found {};
-        if (::sigaction(signal, &action, &found) != 0) return;
-        bool byDefault = !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL;
-        // A host may ignore a signal on purpose; it stays ignored.
-        if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) {
-            ::sigaction(signal, &found, nullptr);
-            return;
-        }
-        if (byDefault) return;
-        rescue.previous[signal] = found;
-        rescue.hadHandler[signal] = true;
+        if (!ComesOfAFault(signal)) sigaddset(&fromOutside, signal);
     });
+    sigset_t before;
+    if (::sigprocmask(SIG_BLOCK, &fromOutside, &before) != 0) {
+        ForEachFatalSignal([&](int signal) {
+            if (!ComesOfAFault(signal)) InstallFor(signal, action);
+        });
+        return;
+    }
+    // Only those the door blocked itself are let in again: the host's blocked signals stay blocked.
+    sigemptyset(&rescue.heldBack);
+    ForEachFatalSignal([&](int signal) {
+        if (!ComesOfAFault(signal) && !sigismember(&before, signal)) sigaddset(&rescue.heldBack, signal);
+    });
+    rescue.outsideWaits = true;
 }
 
 Terminal* Find(int descriptor) {
@@ -132,6 +172,17 @@ void ArmTerminalRescue(int descriptor, const termios& modes, std::string_view re
     std::atomic_signal_fence(std::memory_order_seq_cst);
     free->inUse = 1;
     Install();
+}
+
+void CompleteTerminalRescue() {
+    if (!rescue.outsideWaits) return;
+    rescue.outsideWaits = false;
+    struct sigaction action = RescueAction();
+    ForEachFatalSignal([&](int signal) {
+        if (!ComesOfAFault(signal)) InstallFor(signal, action);
+    });
+    // One that came meanwhile is delivered now, to the handler.
+    ::sigprocmask(SIG_UNBLOCK, &rescue.heldBack, nullptr);
 }
 
 void DisarmTerminalRescue(int descriptor) {
