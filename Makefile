@@ -16,7 +16,7 @@ PICTURE_NEEDS := $(if $(CHROMIUM),,cmd:chromium:chromium) cmd:pngquant:pngquant
 DEB_NEEDS   := cmd:dpkg-deb:dpkg cmd:dpkg-buildflags:dpkg-dev cmd:dpkg-shlibdeps:dpkg-dev cmd:strip:binutils \
                cmd:gzip:gzip cmd:lintian:lintian
 
-.PHONY: all deps test-deps deb-deps build local check deb fuzz bench pictures install clean
+.PHONY: all deps test-deps deb-deps build local check deb fuzz bench code-order pictures install clean
 
 all: build
 
@@ -114,6 +114,16 @@ bench: test-deps build
 	$(call install_needs,$(BENCH_NEEDS))
 	@cmake --build $(BUILD) -j $(JOBS) --target door_bench
 	@$(BUILD)/door_bench
+
+# The order of the door's code in its link (cmake/door_code_order.ld): a call is traced one
+# instruction at a time, and what it ran is laid out together. Run it after changes to what a call
+# runs, then make bench; the link map comes from the statically linked door.
+code-order: test-deps build
+	@cmake --build $(BUILD) -j $(JOBS) --target door_bench
+	@test -f $(BUILD)/norvika-door.map || { echo "the door is not linked statically here: no code order"; exit 1; }
+	@$(BUILD)/door_bench --trace-code $(BUILD)/code-run.txt
+	@/usr/bin/python3 bench/code_order/code_order.py $(BUILD)/norvika-door.map $(BUILD)/code-run.txt cmake/door_code_order.ld
+	@cmake --build $(BUILD) -j $(JOBS) --target norvika-door
 
 # The documentation's pictures (doc/pictures/*.png): the directory's web page of twenty boards as
 # headless Chromium draws it. Not part of make check.
