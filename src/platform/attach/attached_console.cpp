@@ -167,6 +167,13 @@ void AttachedConsole::pump() {
         return;
     }
     pumpedAtWait_ = seen.wait;
+    // With nobody connected the set holds the listener alone: what the wait found readable is a
+    // newcomer, taken at once (one a wake: another that waits wakes the next wait).
+    if (fresh && connections_.empty() && listener_ >= 0) {
+        acceptWaiting(1);
+        letStalledGo();
+        return;
+    }
     pumpNow();
 }
 
@@ -177,7 +184,7 @@ void AttachedConsole::pumpNow() {
     for (int i = 0; i < ready; ++i) {
         auto* connection = static_cast<Connection*>(events[i].data.ptr);
         if (connection == nullptr) {
-            acceptWaiting();
+            acceptWaiting(kBacklog);
             continue;
         }
         if (connection->gone) continue;
@@ -195,8 +202,8 @@ void AttachedConsole::letStalledGo() {
     sweep();
 }
 
-void AttachedConsole::acceptWaiting() {
-    for (int turn = 0; turn < kBacklog; ++turn) {
+void AttachedConsole::acceptWaiting(int most) {
+    for (int turn = 0; turn < most; ++turn) {
         int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         ucred peer{};

@@ -57,7 +57,8 @@ private:
     void pump();
     void pumpNow();
     void letStalledGo();
-    void acceptWaiting();
+    // Takes up to most connections that wait to be accepted.
+    void acceptWaiting(int most);
     void readFrom(Connection& connection);
     void hear(Connection& connection, const wire::Message& message);
     void greet(Connection& connection, const std::string& body);
