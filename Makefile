@@ -15,12 +15,14 @@ CHROMIUM_NEED := $(if $(CHROMIUM),,cmd:chromium:chromium)
 TEST_NEEDS  := pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev py:html5lib:python3-html5lib \
                cmd:node:nodejs cmd:npm:npm $(CHROMIUM_NEED)
 FUZZ_NEEDS  := cmd:clang++:clang
+# The bench counts the system calls of a keystroke with strace.
+BENCH_NEEDS := cmd:strace:strace
 # Chromium draws the documentation's pictures too.
 PICTURE_NEEDS := $(CHROMIUM_NEED) cmd:pngquant:pngquant
 DEB_NEEDS   := cmd:dpkg-deb:dpkg cmd:dpkg-buildflags:dpkg-dev cmd:dpkg-shlibdeps:dpkg-dev cmd:strip:binutils \
                cmd:gzip:gzip cmd:lintian:lintian
 
-.PHONY: all deps test-deps deb-deps build local check deb fuzz bench pictures install clean
+.PHONY: all deps test-deps deb-deps build local check deb fuzz bench code-order pictures install clean
 
 all: build
 
@@ -112,8 +114,19 @@ fuzz: test-deps
 	done
 
 bench: test-deps build
+	$(call install_needs,$(BENCH_NEEDS))
 	@cmake --build $(BUILD) -j $(JOBS) --target door_bench
 	@$(BUILD)/door_bench
+
+# The order of the door's code in its link (cmake/door_code_order.ld): a call is traced one
+# instruction at a time, and what it ran is laid out together. Run it after changes to what a call
+# runs, then make bench; the link map comes from the statically linked door.
+code-order: test-deps build
+	@cmake --build $(BUILD) -j $(JOBS) --target door_bench
+	@test -f $(BUILD)/norvika-door.map || { echo "the door is not linked statically here: no code order"; exit 1; }
+	@$(BUILD)/door_bench --trace-code $(BUILD)/code-run.txt
+	@/usr/bin/python3 bench/code_order/code_order.py $(BUILD)/norvika-door.map $(BUILD)/code-run.txt cmake/door_code_order.ld
+	@cmake --build $(BUILD) -j $(JOBS) --target norvika-door
 
 # The documentation's pictures (doc/pictures/*.png): the directory's web page of 3 and of 150 boards
 # as headless Chromium draws it 1280 and 390 pixels wide. Not part of make check.

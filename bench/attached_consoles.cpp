@@ -307,6 +307,9 @@ double RelayKeystroke(PlainRelay& relay, int i) {
 
 }  // namespace
 
+// The console's own echo costs at most this much more than the plain relay of its hops.
+constexpr double kBesideRelayGoal = 1.05;
+
 void MeasureConsoleEcho(Table& table) {
     ScratchRunDirectory run;
     ScratchDirectory doors("console-echo");
@@ -335,7 +338,8 @@ void MeasureConsoleEcho(Table& table) {
     // Its path has twice the hops of the caller's (terminal, attaching program, door and back): a
     // relay that does nothing but pass the bytes along them is the least it can take.
     table.add({"plain relay of the console's hops (pty, socket): median", plainMedian, callerMedian, {}, "us"});
-    table.add({"attached console's echo beside the plain relay: median", sysopMedian, plainMedian, 1.2 * plainMedian, "us"});
+    table.add({"attached console's echo beside the plain relay: median", sysopMedian, plainMedian, kBesideRelayGoal * plainMedian,
+               "us"});
     if (console->wait(0) != -1) table.note("attached console: it ended during the console's echo measurement");
 }
 

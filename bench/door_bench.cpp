@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "code_order.h"
 #include "measurements.h"
 #include "remote_call.h"
 #include "table.h"
@@ -32,6 +33,16 @@ void Run(bench::Table& table, const char* name, void (*measure)(bench::Table&)) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // make code-order: the code a call runs, traced; no figures.
+    if (argc == 3 && std::string(argv[1]) == "--trace-code") {
+        try {
+            bench::TraceCalledCode(argv[2]);
+            return 0;
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "door_bench: %s\n", failure.what());
+            return 1;
+        }
+    }
     if (argc > 1) only = argv[1];
     auto start = Clock::now();
     bench::Table table;
@@ -39,6 +50,7 @@ int main(int argc, char** argv) {
     Run(table, "echo latency", bench::MeasureEchoLatency);
     Run(table, "telnet echo", bench::MeasureTelnetEcho);
     Run(table, "start-up", bench::MeasureStartUp);
+    Run(table, "floor", bench::MeasureFloor);
     Run(table, "caller input", bench::MeasureCallerInput);
     Run(table, "main-menu writes", bench::MeasureMenuWrites);
     Run(table, "soak", bench::MeasureSoak);

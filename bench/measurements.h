@@ -12,6 +12,9 @@ void MeasureEchoLatency(Table& table);
 void MeasureTelnetEcho(Table& table);
 // Start-up to the caller's first byte, beside starting /bin/true.
 void MeasureStartUp(Table& table);
+// Start-up, peak resident memory, hang-up to exit and the system calls of a keystroke, beside
+// the floor: a plain program started as the door is that echoes its line.
+void MeasureFloor(Table& table);
 // A caller sending as fast as the line goes: the door's CPU time per megabyte of input.
 void MeasureCallerInput(Table& table);
 // Write calls to the caller's line for one main-menu screen.

@@ -2,9 +2,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -66,7 +68,8 @@ std::string Padded(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-RemoteCall::RemoteCall(const fs::path& directory, int node, const Bulletins& bulletins) : node_(node) {
+RemoteCall::RemoteCall(const fs::path& directory, int node, const Bulletins& bulletins, const CalledProgram& called)
+    : node_(node) {
     std::string config = "node" + std::to_string(node) + ".cfg";
     std::string dropFile = "DOOR" + std::to_string(node) + ".SYS";
     WriteFile(directory / config, "Bench BBS\r\nignored\r\nignored\r\n" + dropFile + "\r\nGAP\r\n" + bulletins.plain +
@@ -94,9 +97,14 @@ RemoteCall::RemoteCall(const fs::path& directory, int node, const Bulletins& bul
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = DOOR_EXECUTABLE;
+    std::vector<std::string> words = called.wrapper;
+    words.push_back(called.path);
+    words.push_back(config);
+    std::string program = words.front();
     std::string where = directory.string();
-    std::vector<char*> argv{program.data(), config.data(), nullptr};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     startedAt_ = Clock::now();
     pid_ = ::fork();
@@ -109,9 +117,11 @@ RemoteCall::RemoteCall(const fs::path& directory, int node, const Bulletins& bul
         ::dup2(null, 1);
         ::dup2(null, 2);
         ::close_range(3, ~0U, 0);
-        ::execve(program.c_str(), argv.data(), envp.data());
+        if (program.find('/') == std::string::npos) ::execvpe(program.c_str(), argv.data(), envp.data());
+        else ::execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
 }
 
 RemoteCall::~RemoteCall() {
@@ -121,6 +131,7 @@ RemoteCall::~RemoteCall() {
         ::waitpid(pid_, nullptr, 0);
     }
     if (slave_ >= 0) ::close(slave_);
+    if (pidfd_ >= 0) ::close(pidfd_);
 }
 
 void RemoteCall::send(std::string_view bytes) {
@@ -198,6 +209,11 @@ void RemoteCall::hangUp() {
     master_ = -1;
 }
 
+void RemoteCall::hangUpWithSignal() {
+    hangUp();
+    if (pid_ > 0) ::kill(pid_, SIGHUP);
+}
+
 int RemoteCall::wait(int ms) {
     if (pid_ < 0) return exitStatus_;
     auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -211,8 +227,15 @@ int RemoteCall::wait(int ms) {
         }
         if (done < 0 || Clock::now() >= end) return -1;
         // What the door says on its way out is read, so that it never waits on a full line.
-        if (master_ >= 0) drain(5);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (master_ >= 0) {
+            drain(5);
+        } else if (pidfd_ >= 0) {
+            pollfd ended{pidfd_, POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            ::poll(&ended, 1, static_cast<int>(std::max<long long>(1, left)));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace bench {
 
@@ -25,12 +26,20 @@ struct Bulletins {
     std::string ansi = "NORVIKA.SCR";
 };
 
+// What the host starts for the call: the door, or the plain program it is measured beside; with
+// a wrapper before it on the command line (strace, counting its system calls).
+struct CalledProgram {
+    std::string path = DOOR_EXECUTABLE;
+    std::vector<std::string> wrapper = {};
+};
+
 class RemoteCall {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Writes node<node>.cfg and DOOR<node>.SYS into directory and starts the door there.
-    RemoteCall(const std::filesystem::path& directory, int node, const Bulletins& bulletins = {});
+    RemoteCall(const std::filesystem::path& directory, int node, const Bulletins& bulletins = {},
+               const CalledProgram& program = {});
     ~RemoteCall();
     RemoteCall(const RemoteCall&) = delete;
     RemoteCall& operator=(const RemoteCall&) = delete;
@@ -49,6 +58,9 @@ public:
     void drain(int ms);
     // The caller hangs up: the master side of the pty closes.
     void hangUp();
+    // The caller hangs up and the door is sent SIGHUP, as the line's hang-up sends it to the
+    // processes whose terminal the line is.
+    void hangUpWithSignal();
     // Waits for the door to end: its exit status (128 + signal when killed), or -1 after ms.
     int wait(int ms);
 
@@ -56,6 +68,7 @@ private:
     bool readSome(int ms);
 
     pid_t pid_ = -1;
+    int pidfd_ = -1;  // readable once the door has ended, for a wait that sees the moment
     int master_ = -1;
     int slave_ = -1;
     int node_ = 0;

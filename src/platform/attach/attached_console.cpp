@@ -12,7 +12,9 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/system/poll_waiter.h"
 #include "platform/system/system_error.h"
+#include "platform/system/system_log.h"
 #include "platform/system/terminal_rescue.h"
 #include "platform/system/unix_socket_address.h"
 #include "platform/system/user_name.h"
@@ -79,12 +81,33 @@ AttachedConsole::AttachedConsole() : started_(Clock::now()) {}
 
 AttachedConsole::~AttachedConsole() { restore(); }
 
+// The call listens from its first wait on, once the caller has had its first bytes: nothing the
+// caller does not need comes before them, and a console attaches within moments of the start.
 void AttachedConsole::offerAttachment(const CallDescription& call) {
-    if (listener_ >= 0) return;
+    if (listener_ >= 0 || offerWaits_) return;
     call_ = call;
+    offerWaits_ = true;
+}
+
+// A call that cannot listen goes on without a console; the reason goes to the system log, since
+// nobody is at a console to read it.
+// Whether it has begun to listen now.
+bool AttachedConsole::listenIfOffered() {
+    if (!offerWaits_) return false;
+    offerWaits_ = false;
+    try {
+        listen();
+        return true;
+    } catch (const SystemError& error) {
+        Syslog().error(std::string("no console can attach to this call: ") + error.what());
+        return false;
+    }
+}
+
+void AttachedConsole::listen() {
+    const CallDescription& call = call_;
     char here[PATH_MAX];
     directory_ = ::getcwd(here, sizeof here) != nullptr ? here : "";
-
     std::string directory = RunDirectoryPath();
     MakePrivateRunDirectory(directory);
     RemoveSocketsOfEndedDoors(directory);
@@ -125,34 +148,62 @@ void AttachedConsole::offerAttachment(const CallDescription& call) {
     }
     listener_ = listener;
     epoll_ = epoll;
+    // A wait from before (of another epoll set that had this number) tells nothing of this one.
+    listenedAtWait_ = LastWaitSaw(epoll).wait;
     pid_ = ::getpid();
     path_ = path;
 }
 
-// Everything that has come since the last look, without waiting.
+// Everything that has come since the last look, without waiting. The door's wait has looked at
+// the epoll set already: it is asked again only when that wait found it readable (once a wait),
+// or when the last wait did not look at it.
 void AttachedConsole::pump() {
+    if (epoll_ < 0) return;
+    LastSighting seen = LastWaitSaw(epoll_);
+    // Only a wait since the call began to listen can speak of this epoll set.
+    bool fresh = seen.looked && seen.wait > listenedAtWait_;
+    if (fresh && (!seen.readable || seen.wait == pumpedAtWait_)) {
+        letStalledGo();
+        return;
+    }
+    pumpedAtWait_ = seen.wait;
+    // With nobody connected the set holds the listener alone: what the wait found readable is a
+    // newcomer, taken at once (one a wake: another that waits wakes the next wait).
+    if (fresh && connections_.empty() && listener_ >= 0) {
+        acceptWaiting(1);
+        letStalledGo();
+        return;
+    }
+    pumpNow();
+}
+
+void AttachedConsole::pumpNow() {
     if (epoll_ < 0) return;
     epoll_event events[16];
     int ready = ::epoll_wait(epoll_, events, 16, 0);
     for (int i = 0; i < ready; ++i) {
         auto* connection = static_cast<Connection*>(events[i].data.ptr);
         if (connection == nullptr) {
-            acceptWaiting();
+            acceptWaiting(kBacklog);
             continue;
         }
         if (connection->gone) continue;
         if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readFrom(*connection);
         if (!connection->gone && (events[i].events & EPOLLOUT)) flush(*connection);
     }
-    // A terminal that has stalled is let go at the next look, not only when a new screen comes.
+    letStalledGo();
+}
+
+// A terminal that has stalled is let go at the next look, not only when a new screen comes.
+void AttachedConsole::letStalledGo() {
     auto stalledSince = Clock::now() - kStallLimit;
     for (const auto& connection : connections_)
         if (!connection->gone && connection->hasOutput() && connection->waitingSince < stalledSince) flush(*connection);
     sweep();
 }
 
-void AttachedConsole::acceptWaiting() {
-    for (int turn = 0; turn < kBacklog; ++turn) {
+void AttachedConsole::acceptWaiting(int most) {
+    for (int turn = 0; turn < most; ++turn) {
         int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         ucred peer{};
@@ -418,8 +469,10 @@ std::string AttachedConsole::statusBody() const {
 // its wait: what the door sent the caller just before gets there first, not behind the terminals
 // it wakes. Screens made meanwhile go out as one, the latest.
 void AttachedConsole::present(const TextScreen& screen) {
+    // A socket that has only just begun to listen has nothing to tell yet: the next wait looks.
+    bool justListening = listenIfOffered();
     if (epoll_ < 0) return;
-    pump();
+    if (!justListening) pump();
     if (serial_ == 0 || !(screen == latest_)) {
         latest_ = screen;
         ++serial_;
@@ -480,7 +533,7 @@ std::optional<SpecialKey> AttachedConsole::takeTrappedKey() {
 // attached; the door waits for it as it waits for a shell of its own, and serves the others
 // meanwhile. A console that goes away ends the wait.
 bool AttachedConsole::runAttachedShell() {
-    pump();
+    pumpNow();
     if (console_ == nullptr) return false;
     Connection* console = console_;
     console->shellDone = false;
@@ -498,7 +551,7 @@ bool AttachedConsole::runAttachedShell() {
         int timeout = anythingToSend() ? 1000 : -1;
         pollfd ready{epoll_, POLLIN, 0};
         ::poll(&ready, 1, timeout);
-        pump();
+        pumpNow();
         for (const auto& connection : connections_)
             if (!connection->gone && connection->hasOutput()) flush(*connection);
     }
@@ -528,13 +581,13 @@ void AttachedConsole::tellCallEnded(std::string_view how) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd ready{epoll_, POLLIN, 0};
         ::poll(&ready, 1, static_cast<int>(std::max<long long>(1, left)));
-        pump();
+        pumpNow();
     }
 }
 
 void AttachedConsole::stopListening() {
     if (listener_ < 0) return;
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+    // Closed, it leaves the epoll set of itself.
     ::close(listener_);
     listener_ = -1;
     ::unlink(path_.c_str());
@@ -542,6 +595,7 @@ void AttachedConsole::stopListening() {
 }
 
 void AttachedConsole::restore() {
+    offerWaits_ = false;
     if (epoll_ < 0) return;
     stopListening();
     for (const auto& connection : connections_) drop(*connection);

@@ -28,7 +28,7 @@ public:
     AttachedConsole(const AttachedConsole&) = delete;
     AttachedConsole& operator=(const AttachedConsole&) = delete;
 
-    // Listens in the run directory from now on.
+    // Listens in the run directory from the next present() on (the door's next wait).
     void offerAttachment(const CallDescription& call) override;
     void present(const TextScreen& screen) override;
     std::optional<std::string> takeKey() override;
@@ -52,8 +52,13 @@ private:
     enum class Role { Greeting, Console, Watcher, Leaving };
     struct Connection;
 
+    bool listenIfOffered();
+    void listen();
     void pump();
-    void acceptWaiting();
+    void pumpNow();
+    void letStalledGo();
+    // Takes up to most connections that wait to be accepted.
+    void acceptWaiting(int most);
     void readFrom(Connection& connection);
     void hear(Connection& connection, const wire::Message& message);
     void greet(Connection& connection, const std::string& body);
@@ -78,6 +83,9 @@ private:
     pid_t pid_ = 0;  // this process, as the calls' table shows it
     std::string path_;
     CallDescription call_;
+    bool offerWaits_ = false;         // offered, and listening from the next present()
+    std::uint64_t listenedAtWait_ = 0;  // the door's last wait when the call began to listen
+    std::uint64_t pumpedAtWait_ = 0;    // the door's wait after which the epoll set was last asked
     std::string directory_;
     Clock::time_point started_;
     std::vector<std::unique_ptr<Connection>> connections_;

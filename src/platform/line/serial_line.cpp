@@ -534,9 +534,11 @@ int SerialLine::carrierPollMs() const {
 void SerialLine::release() {
     if (released_) return;
     released_ = true;
+    // A terminal that has hung up takes no modes any more (every call on it fails with EIO): the
+    // host gets a fresh one with the next call.
     for (auto it = terminals_.rbegin(); it != terminals_.rend(); ++it) {
         termios modes = modesToPutBack(*it);
-        ::tcsetattr(it->descriptor, TCSANOW, &modes);
+        if (!hungUp_) ::tcsetattr(it->descriptor, TCSANOW, &modes);
         DisarmTerminalRescue(it->descriptor);
     }
     for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) ::fcntl(it->descriptor, F_SETFL, it->flags);

@@ -1,11 +1,12 @@
-// The one wait: poll() on the descriptors and the signal pipe, with a timeout, saying what it saw of
-// each.
+#include "platform/system/poll_waiter.h"
+
 #include <poll.h>
 
 #include <array>
 #include <vector>
 
 #include "platform/system/signals.h"
+#include "platform/system/terminal_rescue.h"
 #include "platform/system/waiter.h"
 
 namespace platform {
@@ -15,11 +16,38 @@ namespace {
 // without taking memory for each wait.
 constexpr std::size_t kDescriptorsAtHand = 8;
 
+// The last wait: which descriptors it looked at (the first few) and which it found readable.
+struct LastWait {
+    std::uint64_t number = 0;
+    std::array<int, kDescriptorsAtHand> descriptors{};
+    std::array<bool, kDescriptorsAtHand> readable{};
+    std::size_t count = 0;
+};
+LastWait last;
+
+void Remember(const pollfd* fds, nfds_t count, bool known) {
+    ++last.number;
+    last.count = 0;
+    if (!known) return;
+    for (nfds_t i = 0; i < count && last.count < kDescriptorsAtHand; ++i, ++last.count) {
+        last.descriptors[last.count] = fds[i].fd;
+        last.readable[last.count] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    }
+}
+
 }  // namespace
+
+LastSighting LastWaitSaw(int descriptor) {
+    for (std::size_t i = 0; i < last.count; ++i)
+        if (last.descriptors[i] == descriptor) return {last.number, true, last.readable[i]};
+    return {last.number, false, false};
+}
 
 // POLLIN is asked for; a hang-up or an error (POLLHUP, POLLERR) ends the wait all the same, and a
 // signal ends it early (EINTR). Either way the next turn of the caller's loop sees what happened.
 Sightings PollWaiter::wait(std::span<const int> descriptors, int timeoutMs) {
+    // The rescue of the terminals is whole from the first wait on (terminal_rescue.h).
+    CompleteTerminalRescue();
     std::array<pollfd, kDescriptorsAtHand> atHand;
     std::vector<pollfd> more;
     pollfd* fds = atHand.data();
@@ -34,6 +62,7 @@ Sightings PollWaiter::wait(std::span<const int> descriptors, int timeoutMs) {
     int wake = SignalWakeDescriptor();
     if (wake >= 0) fds[count++] = pollfd{wake, POLLIN, 0};
     int ready = ::poll(fds, count, timeoutMs);
+    Remember(fds, count, ready >= 0);
     // The pipe is read only when it holds something: a wait that a descriptor ended costs no more.
     if (wake >= 0 && (ready < 0 || (fds[count - 1].revents & POLLIN))) ClearSignalWake();
 

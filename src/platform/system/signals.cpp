@@ -41,19 +41,21 @@ extern "C" void NoteResize(int) {
 
 // restart: whether a read, write or wait for a child that the signal interrupts goes on (poll()
 // returns with EINTR all the same).
-void Handle(int signal, void (*handler)(int), bool restart = false) {
+// The earlier handling is put in found, where it is asked for.
+void Handle(int signal, void (*handler)(int), bool restart = false, struct sigaction* found = nullptr) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = restart ? SA_RESTART : 0;  // without: a poll() in progress returns with EINTR
-    ::sigaction(signal, &action, nullptr);
+    ::sigaction(signal, &action, found);
 }
 
+// One call, and a second only for a signal found ignored, which gets that back.
 void HandleUnlessIgnored(int signal, void (*handler)(int)) {
     struct sigaction found {};
-    if (::sigaction(signal, nullptr, &found) != 0) return;
-    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) return;
-    Handle(signal, handler);
+    found.sa_handler = SIG_DFL;
+    Handle(signal, handler, false, &found);
+    if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) ::sigaction(signal, &found, nullptr);
 }
 
 }  // namespace

@@ -16,8 +16,14 @@ namespace platform {
 // once: the console and the caller's line. A signal that was ignored when the first terminal came
 // stays ignored.
 void ArmTerminalRescue(int descriptor, const termios& modes, std::string_view resetBytes = {});
-// Leaves the terminal on descriptor out; with the last one gone the signals get their earlier
-// handling back.
+// The signals that only come from outside (a host's SIGUSR1, SIGALRM, a real-time signal) are
+// blocked from the first terminal held until this is called: the door's first wait calls it, so
+// that nothing the caller does not need comes before the caller's first bytes. One that came
+// meanwhile is delivered as it returns. The door's own faults (SIGSEGV, SIGABRT, ...) are rescued
+// from the first terminal held on.
+void CompleteTerminalRescue();
+// Leaves the terminal on descriptor out; with the last one gone a signal takes its earlier course
+// untouched (the handler stays, and only hands the signal on: nothing is put back one by one).
 void DisarmTerminalRescue(int descriptor);
 
 // From now on such a signal also removes the file at path (a socket the door listens on), and

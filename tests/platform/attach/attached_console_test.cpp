@@ -85,6 +85,22 @@ TEST_F(AttachedConsoleTest, ListensUnderTheNodeAndProcess) {
     EXPECT_TRUE(console.headless());
 }
 
+// The caller's first bytes come before anything of the console: the call offered sets up no
+// socket until the door's next look (the first wait), and is listening from then on.
+TEST_F(AttachedConsoleTest, AnOfferedCallListensFromTheNextLookOn) {
+    AttachedConsole later;
+    later.offerAttachment({6, "Bob Caller"});
+    EXPECT_TRUE(later.socketPath().empty());
+    EXPECT_EQ(later.waitDescriptor(), -1);
+    EXPECT_FALSE(fs::exists(scratch / "run" / ("node6-" + std::to_string(getpid()))));
+    later.present(screen);
+    EXPECT_EQ(fs::path(later.socketPath()).filename(), "node6-" + std::to_string(getpid()));
+    EXPECT_TRUE(fs::is_socket(later.socketPath()));
+    EXPECT_GE(later.waitDescriptor(), 0);
+    later.restore();
+    EXPECT_FALSE(fs::exists(scratch / "run" / ("node6-" + std::to_string(getpid()))));
+}
+
 TEST_F(AttachedConsoleTest, AConsoleIsWelcomedTrappedAndShownTheScreenAsItStands) {
     console.trapKeys({SpecialKey::Function(2), SpecialKey::Alt('d')});
     auto link = connect(wire::Mode::Attach);
