@@ -20,10 +20,12 @@ def map_lines(text):
     section = text[start:end if end != -1 else len(text)]
     folders, current = {}, None
     for line in section.split("\n"):
-        heading = re.match(r"### (\S+)/$", line)
-        if heading:
-            current = heading.group(1)
-            folders[current] = []
+        if line.startswith("### "):
+            # A folder of src/ is a heading "### folder/"; any other heading ends the folder before it.
+            heading = re.match(r"### (\S+)/$", line)
+            current = heading.group(1) if heading else None
+            if current is not None:
+                folders[current] = []
         elif current is not None and line.startswith("- "):
             folders[current].append(line[2:])
         elif current is not None and line.startswith("  ") and folders[current]:

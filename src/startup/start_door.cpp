@@ -49,7 +49,7 @@ void InStretch(int location, Steps steps) {
 // Returns the reason; empty when it listens (or has a terminal).
 std::string OfferConsole(core::Door& door) {
     try {
-        door.platform.console.offerAttachment({door.state.node, door.state.userName});
+        door.platform.console.offerAttachment({door.state.node, door.state.userName, !door.state.isLocal});
     } catch (const platform::SystemError& error) {
         std::string reason = std::string("no console can attach to this call: ") + error.what();
         door.platform.log.error(reason);

@@ -86,6 +86,10 @@ AttachedConsole::~AttachedConsole() { restore(); }
 void AttachedConsole::offerAttachment(const CallDescription& call) {
     if (listener_ >= 0 || offerWaits_) return;
     call_ = call;
+    if (!call.callerWaits) {
+        listen();
+        return;
+    }
     offerWaits_ = true;
 }
 

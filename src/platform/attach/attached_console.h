@@ -28,7 +28,8 @@ public:
     AttachedConsole(const AttachedConsole&) = delete;
     AttachedConsole& operator=(const AttachedConsole&) = delete;
 
-    // Listens in the run directory from the next present() on (the door's next wait).
+    // Listens in the run directory from the next present() on (the door's next wait), or at once
+    // when no caller waits for the first bytes (a local call); a failure then is thrown.
     void offerAttachment(const CallDescription& call) override;
     void present(const TextScreen& screen) override;
     std::optional<std::string> takeKey() override;

@@ -45,6 +45,9 @@ inline std::optional<std::string> OrdinaryKey(SpecialKey key) {
 struct CallDescription {
     int node = 0;            // the node number the drop file gives, else 0
     std::string callerName;  // as the drop file gives it (code page 437)
+    // A caller waits for the call's first bytes, so the console listens from the door's first wait;
+    // a local call has nobody waiting, and listens at once, so that it can say whether it does.
+    bool callerWaits = true;
 };
 
 class Console {
