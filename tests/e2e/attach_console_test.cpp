@@ -829,28 +829,35 @@ TEST_F(AttachedCall, AClientThatStopsReadingNeverStallsTheCallAndIsLetGo) {
     ASSERT_TRUE(WaitForTitlePrompt(frozen));
     frozen.signal(SIGSTOP);
 
+    // Whether the console is free again and the view gone: no console attached (byte 12 of the
+    // status), no view (bytes 17 and 18).
+    auto letGo = [&] {
+        ConsoleSocketClient query(socketPath());
+        query.hello(kQuery);
+        WaitUntil({&line, &query}, [&] { return query.closedByDoor(); });
+        auto status = query.last(kStatus);
+        return status && status->body.size() > 18 && status->body[12] == 0 && status->body[17] == 0 &&
+               status->body[18] == 0;
+    };
+
     // Enter at the title, then answers the main menu does not know, a key at a time: the echo and
-    // the menu drawn again are two screens more that the client does not take, each time.
+    // the menu drawn again are two screens more that the client does not take, each time. How many
+    // screens fill the sockets depends on how the door's sends fall (a busy machine sends fewer,
+    // larger ones), so the screens go on until both have stalled and been let go.
     line.send("\r");
-    for (int menus = 1; menus <= 40; ++menus) {
+    bool free = false;
+    for (int menus = 1; menus <= 600 && !free; ++menus) {
         ASSERT_TRUE(door.waitFor([&] { return Count(line.received(), kMainMenuPrompt) == menus; }))
             << "menu " << menus << "\n" << failure();
         std::size_t before = line.received().size();
         line.send("x");
         ASSERT_TRUE(waitForCaller("x", before)) << failure();
         line.send("\r");
+        if (menus >= 40 && menus % 20 == 0) free = letGo();
     }
 
     // Once they have stalled for a while the console is free again, and the view gone.
-    bool free = WaitUntil({&line}, [&] {
-        ConsoleSocketClient query(socketPath());
-        query.hello(kQuery);
-        WaitUntil({&line, &query}, [&] { return query.closedByDoor(); });
-        auto status = query.last(kStatus);
-        // No console attached (byte 12), no view (bytes 17 and 18).
-        return status && status->body.size() > 18 && status->body[12] == 0 && status->body[17] == 0 &&
-               status->body[18] == 0;
-    });
+    if (!free) free = WaitUntil({&line}, letGo);
     EXPECT_TRUE(free) << "the stalled console or view is still attached";
     EXPECT_FALSE(door.ended());
 
