@@ -101,14 +101,10 @@ std::string Naming(std::uint64_t n, const DirectoryEntry& entry, bool utf8) {
     return text;
 }
 
-int RemoveSeveral(const DirectoryCommandLine& line, const std::vector<directory::EntryRange>& ranges) {
-    directory::DirectoryContents contents =
-        directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--remove"));
-    for (const directory::EntryRange& range : ranges)
-        if (range.second > contents.wholeRecords) throw CommandRefused(NoSuchEntry(range.second, contents.wholeRecords));
-    std::uint64_t count = CountOf(ranges);
-    std::string naming = EntriesText(count) + " (" + RangesText(line.operands) + ": " +
-                         FoldedNames(NamesOf(ranges, contents.entries, LocaleIsUtf8()), count) + ")";
+// Entries named by `naming` taken out once the sysop agrees (or with --yes), in one replacement, and
+// only while they are still what was read; then what is left.
+int RemoveAsked(const DirectoryCommandLine& line, const std::vector<directory::EntryRange>& ranges,
+                const directory::DirectoryContents& contents, const std::string& naming) {
     ConfirmTakingOut(line, {"Remove " + naming, "removes", naming, "nothing removed"});
     directory::Removals removals =
         directory::RemoveEntries(directory::kDirectoryFileName, ranges, CommandLockWait("--remove"), &contents.entries);
@@ -129,6 +125,17 @@ int RemoveSeveral(const DirectoryCommandLine& line, const std::vector<directory:
         std::printf("%s still ends in %zu bytes of a torn record: norvika-door --check --repair cuts them.\n",
                     directory::kDirectoryFileName, removals.tornTailBytes);
     return kCommandDone;
+}
+
+int RemoveSeveral(const DirectoryCommandLine& line, const std::vector<directory::EntryRange>& ranges) {
+    directory::DirectoryContents contents =
+        directory::ReadDirectoryContents(directory::kDirectoryFileName, CommandLockWait("--remove"));
+    for (const directory::EntryRange& range : ranges)
+        if (range.second > contents.wholeRecords) throw CommandRefused(NoSuchEntry(range.second, contents.wholeRecords));
+    std::uint64_t count = CountOf(ranges);
+    std::string naming = EntriesText(count) + " (" + RangesText(line.operands) + ": " +
+                         FoldedNames(NamesOf(ranges, contents.entries, LocaleIsUtf8()), count) + ")";
+    return RemoveAsked(line, ranges, contents, naming);
 }
 
 // "90d" or "90": days.
@@ -171,26 +178,7 @@ int RemoveSilent(const DirectoryCommandLine& line) {
                          ")";
     // Each board and what was last seen of it, before the question (or, with --yes, the removal).
     std::fputs(named.c_str(), line.flags.count("--yes") ? stdout : stderr);
-    ConfirmTakingOut(line, {"Remove " + naming, "removes", naming, "nothing removed"});
-    directory::Removals removals =
-        directory::RemoveEntries(directory::kDirectoryFileName, ranges, CommandLockWait("--remove"), &contents.entries);
-    switch (removals.outcome) {
-    case directory::RemovalOutcome::NoSuchEntry:
-        throw CommandRefused("the entries are no longer there: " + DirectoryFileWhere() + " holds " +
-                             EntriesText(removals.wholeRecords) + "; nothing removed");
-    case directory::RemovalOutcome::EntryChanged:
-        throw CommandRefused("entry " + std::to_string(removals.changed) +
-                             " changed after it was read (another sysop at work?); nothing removed");
-    case directory::RemovalOutcome::Removed: break;
-    }
-    std::uint64_t left = removals.wholeRecords - removals.removed;
-    std::printf("Removed %s: %s left, %s.\n", naming.c_str(), EntriesText(left).c_str(),
-                FreePlacesText(FreePlacesFor(left)).c_str());
-    TellOverCapacity(left);
-    if (removals.tornTailBytes > 0)
-        std::printf("%s still ends in %zu bytes of a torn record: norvika-door --check --repair cuts them.\n",
-                    directory::kDirectoryFileName, removals.tornTailBytes);
-    return kCommandDone;
+    return RemoveAsked(line, ranges, contents, naming);
 }
 
 int Remove(const DirectoryCommandLine& line) {
