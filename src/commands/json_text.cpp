@@ -1,5 +1,6 @@
 #include "commands/json_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/system/cp437.h"
@@ -53,6 +54,15 @@ public:
     }
 
     void key(const std::string& name) {
+        // The commands' own names ("number", "last_tried") need no escape; any other goes through
+        // the serializer.
+        bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        });
+        if (plain) {
+            text_.append(1, '"').append(name).append("\": ");
+            return;
+        }
         name_ = name;
         serializer_.dump(name_, false, false, 0);
         text_ += ": ";

@@ -288,7 +288,8 @@ void PrintJson(const DirectoryContents& contents) {
         entry["last_answered"] = timeOrNull(seen[k].lastAnswered);
         for (const NamedField& named : NamedFields())
             entry[named.name] = Cp437ForJson(Unpadded(contents.entries[k].field(named.field)));
-        if (auto address = directory::TelnetAddressIn(contents.entries[k].field(Field::notes))) entry["telnet"] = *address;
+        // The seen states found each entry's telnet address already.
+        if (!seen[k].address.empty()) entry["telnet"] = seen[k].address;
         entry["shown"] = k < static_cast<std::size_t>(directory::DirectoryCapacity());
         entries.push_back(std::move(entry));
     }
