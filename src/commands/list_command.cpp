@@ -233,8 +233,8 @@ void PrintTable(const DirectoryContents& contents, const std::vector<directory::
             out = PutForTerminal(out, notes.substr(from, step), utf8);
             *out++ = '\n';
         }
-        // What the probe saw of its telnet address, under its notes.
-        if (std::string state = directory::SeenStateText(seen[k]); !state.empty()) {
+        // What the probe saw of its telnet address, under its notes (of the entries calls show).
+        if (std::string state = k < seen.size() ? directory::SeenStateText(seen[k]) : ""; !state.empty()) {
             out = PutBlanks(out, indent);
             std::size_t length = std::min(state.size(), kMostStateText);
             std::memcpy(out, state.data(), length);
@@ -243,6 +243,14 @@ void PrintTable(const DirectoryContents& contents, const std::vector<directory::
         }
         buffer.wrote(out);
     }
+}
+
+// What the probe saw of the entries calls show. Records past the capacity, which no call shows, are
+// listed without it, so that a file of thousands of them costs no look at each one's notes.
+std::vector<directory::BoardSeen> SeenStatesOfShown(const std::vector<directory::DirectoryEntry>& entries) {
+    std::size_t shown = std::min(entries.size(), static_cast<std::size_t>(directory::DirectoryCapacity()));
+    return directory::ReadSeenStates({entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(shown)},
+                                     directory::kSeenFileName);
 }
 
 void PrintList(const DirectoryContents& contents) {
@@ -258,7 +266,7 @@ void PrintList(const DirectoryContents& contents) {
     Print(summary);
     if (overCapacity) Print(OverCapacityLine(contents.wholeRecords));
     if (!contents.entries.empty())
-        PrintTable(contents, directory::ReadSeenStates(contents.entries, directory::kSeenFileName), LocaleIsUtf8());
+        PrintTable(contents, SeenStatesOfShown(contents.entries), LocaleIsUtf8());
     if (contents.wholeRecords > contents.entries.size())
         Print("... and " + std::to_string(contents.wholeRecords - contents.entries.size()) + " more records, not listed.");
     if (contents.tornTailBytes > 0)

@@ -16,6 +16,7 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 std::vector<std::string_view> Labels(std::string_view host) {
     std::vector<std::string_view> labels;
+    labels.reserve(8);  // a host's few labels in one allocation
     std::size_t start = 0;
     for (std::size_t i = 0; i <= host.size(); ++i) {
         if (i == host.size() || host[i] == '.') {
@@ -65,6 +66,9 @@ std::optional<std::string> AddressAt(std::string_view text, std::size_t at, bool
     while (!host.empty() && (host.back() == '.' || host.back() == '-')) host.remove_suffix(1);  // a full stop ends a sentence
     end = at + host.size();
     if (host.empty() || host.size() > 253) return std::nullopt;
+    // Without the scheme a host has two labels or more (an IPv4 address four): a word without a dot
+    // is none, and needs no closer look.
+    if (!afterScheme && host.find('.') == std::string_view::npos) return std::nullopt;
     std::vector<std::string_view> labels = Labels(host);
     if (!IsIpv4(labels) && !IsHostName(labels, !afterScheme)) return std::nullopt;
     std::string address;
