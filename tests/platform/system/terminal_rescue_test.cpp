@@ -26,6 +26,41 @@ void (*HandlerOf(int signal))(int) {
     return found.sa_handler;
 }
 
+// How a child that ran `body` on the slave of a new pty ended, and the slave's modes before and after.
+struct Ending {
+    int status = 0;
+    termios found{};
+    termios after{};
+};
+
+Ending RunOnAPty(void (*body)(int slave, const termios& found)) {
+    Ending ending;
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no pty";
+        return ending;
+    }
+    EXPECT_EQ(::tcgetattr(slave, &ending.found), 0);
+    pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+        body(slave, ending.found);
+        _exit(0);
+    }
+    EXPECT_EQ(::waitpid(child, &ending.status, 0), child);
+    EXPECT_EQ(::tcgetattr(slave, &ending.after), 0);
+    ::close(master);
+    ::close(slave);
+    return ending;
+}
+
+// The slave in raw mode, as the door puts the caller's line.
+void MakeRaw(int slave, const termios& found) {
+    termios raw = found;
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+}
+
 volatile sig_atomic_t earlierHandlerRan = 0;
 extern "C" void EarlierHandler(int) { earlierHandlerRan = 1; }
 
@@ -62,88 +97,43 @@ TEST(TerminalRescue, ASignalTheHostIgnoresStaysIgnoredAndTheOthersTakeTheirEarli
 // Armed, disarmed and armed again, as a door does that closes one line and opens another: the
 // signal still puts the modes back, and still ends the process as its default does.
 TEST(TerminalRescue, ARescueArmedAgainAfterTheLastWasDisarmedStillPutsTheModesBack) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios found{};
-    ASSERT_EQ(::tcgetattr(slave, &found), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    Ending ending = RunOnAPty([](int slave, const termios& found) {
         platform::ArmTerminalRescue(slave, found);
         platform::CompleteTerminalRescue();
         platform::DisarmTerminalRescue(slave);
         platform::ArmTerminalRescue(slave, found);
-        termios raw = found;
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave, TCSANOW, &raw);
+        MakeRaw(slave, found);
         ::raise(SIGRTMIN + 3);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGRTMIN + 3);
-    termios after{};
-    ASSERT_EQ(::tcgetattr(slave, &after), 0);
-    EXPECT_EQ(after.c_lflag, found.c_lflag);
-    EXPECT_EQ(after.c_iflag, found.c_iflag);
-    ::close(master);
-    ::close(slave);
+    });
+    EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGRTMIN + 3);
+    EXPECT_EQ(ending.after.c_lflag, ending.found.c_lflag);
+    EXPECT_EQ(ending.after.c_iflag, ending.found.c_iflag);
 }
 
 TEST(TerminalRescue, AFatalSignalPutsTheModesBackAndStillEndsTheDoor) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios found{};
-    ASSERT_EQ(::tcgetattr(slave, &found), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    Ending ending = RunOnAPty([](int slave, const termios& found) {
         platform::ArmTerminalRescue(slave, found);
-        termios raw = found;
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave, TCSANOW, &raw);
+        MakeRaw(slave, found);
         // Before the door's first wait it waits for it, and is not lost.
         ::raise(SIGUSR2);
         platform::CompleteTerminalRescue();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR2);
-    termios after{};
-    ASSERT_EQ(::tcgetattr(slave, &after), 0);
-    EXPECT_EQ(after.c_lflag, found.c_lflag);
-    EXPECT_EQ(after.c_iflag, found.c_iflag);
-    EXPECT_EQ(after.c_oflag, found.c_oflag);
-    ::close(master);
-    ::close(slave);
+    });
+    EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGUSR2);
+    EXPECT_EQ(ending.after.c_lflag, ending.found.c_lflag);
+    EXPECT_EQ(ending.after.c_iflag, ending.found.c_iflag);
+    EXPECT_EQ(ending.after.c_oflag, ending.found.c_oflag);
 }
 
 // The door's own fault cannot wait for the first wait: it is rescued from the first terminal held.
 TEST(TerminalRescue, AFaultBeforeTheFirstWaitStillPutsTheModesBack) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios found{};
-    ASSERT_EQ(::tcgetattr(slave, &found), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    Ending ending = RunOnAPty([](int slave, const termios& found) {
         platform::ArmTerminalRescue(slave, found);
-        termios raw = found;
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave, TCSANOW, &raw);
+        MakeRaw(slave, found);
         ::raise(SIGABRT);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
-    termios after{};
-    ASSERT_EQ(::tcgetattr(slave, &after), 0);
-    EXPECT_EQ(after.c_lflag, found.c_lflag);
-    EXPECT_EQ(after.c_iflag, found.c_iflag);
-    ::close(master);
-    ::close(slave);
+    });
+    EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGABRT);
+    EXPECT_EQ(ending.after.c_lflag, ending.found.c_lflag);
+    EXPECT_EQ(ending.after.c_iflag, ending.found.c_iflag);
 }
 
 // A signal the host had blocked when the door started stays blocked after the first wait.
