@@ -30,11 +30,6 @@ constexpr double kCommandGoal = 5.0;
 constexpr int kManyRecords = 10000;
 constexpr double kLargeFileGoal = 3.0;
 
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 std::string Padded(const std::string& text, std::size_t width) { return (text + std::string(width, ' ')).substr(0, width); }
 
 // 999 boards, every other one with a telnet address in its notes.

@@ -38,11 +38,6 @@ constexpr double kCallsPerKeyGoal = 3;
 const CalledProgram kDoor{};
 const CalledProgram kFloor{FLOOR_EXECUTABLE};
 
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 bool IsDoor(const CalledProgram& program) { return program.path == kDoor.path; }

@@ -21,11 +21,6 @@ constexpr int kRuns = 101;
 // Starting the door costs at most this many times starting the smallest program.
 constexpr double kStartUpGoal = 1.3;
 
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // fork, exec and exit of the smallest program there is.

@@ -7,6 +7,9 @@
 
 namespace bench {
 
+// The middle of the samples (the upper of the two middle ones of an even number).
+double Median(std::vector<double> samples);
+
 // Which side of its goal a figure should be on.
 enum class Better { Lower, Higher, Equal };
 
