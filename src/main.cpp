@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
     // The door's own commands come first: a first argument that starts with -- is never a path.
     if (commands::IsDoorCommand(argc, argv, tail)) return commands::RunDoorCommand(argc, argv);
     if (tail.empty()) return commands::NoConfigurationGiven();
-    return startup::RunCall(tail);
+    startup::RunCall(tail);
 }

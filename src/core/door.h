@@ -124,6 +124,9 @@ struct Door {
     FailureState failure;
     platform::TextScreen screen;
     std::unique_ptr<platform::CallerLine> callerChannel;
+    // Where a call that has ended goes on from, when the door's program set it: it never returns,
+    // and the call's end then unwinds nothing. Unset (in-process runs), the end unwinds to RunDoor.
+    void (*leaveAfterEnd)(Door&, CallEnding) = nullptr;
 };
 
 // Whether nobody is on the line: a call at the console (LOCAL, or a drop file that says so).

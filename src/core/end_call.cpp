@@ -41,7 +41,9 @@ void CheckCarrier(Door& door) {
 void ShutDown(Door& door, CallEnding reason) {
     CloseCallerLine(door);
     door.platform.console.present(door.screen);
-    throw CallEnded{door.failure.handling ? CallEnding::RunTimeError : reason};
+    CallEnding ending = door.failure.handling ? CallEnding::RunTimeError : reason;
+    if (door.leaveAfterEnd) door.leaveAfterEnd(door, ending);
+    throw CallEnded{ending};
 }
 
 

@@ -9,8 +9,9 @@ namespace startup {
 // message on standard error before it touches a file, a call's as a command's. Whether it did.
 bool TakeCapacityFromEnvironment();
 
-// Runs one call for the command tail (not empty: a configuration file's path, or LOCAL) and returns
-// the door's exit status; the reason of a failure goes to standard error once the console is put away.
-int RunCall(const std::string& commandTail);
+// Runs one call for the command tail (not empty: a configuration file's path, or LOCAL) and ends the
+// process with the door's exit status; the reason of a failure goes to standard error once the
+// console is put away.
+[[noreturn]] void RunCall(const std::string& commandTail);
 
 }  // namespace startup

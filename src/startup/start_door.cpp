@@ -177,10 +177,14 @@ core::CallEnding RunDoor(core::Door& door, const std::string& commandTail) {
             Handle(door, core::RunTimeError(error));
         }
     } catch (const core::CallEnded& ended) {
-        door.platform.console.present(door.screen);
-        door.platform.console.tellCallEnded(core::DescribeEnding(ended.reason));
+        TellConsoleCallEnded(door, ended.reason);
         return ended.reason;
     }
+}
+
+void TellConsoleCallEnded(core::Door& door, core::CallEnding ending) {
+    door.platform.console.present(door.screen);
+    door.platform.console.tellCallEnded(core::DescribeEnding(ending));
 }
 
 }  // namespace startup

@@ -18,6 +18,9 @@ std::string CommandTail(int argc, const char* const argv[]);
 // Runs the whole call and returns how it ended (core::ExitStatusFor gives the exit status).
 core::CallEnding RunDoor(core::Door& door, const std::string& commandTail);
 
+// What the console learns when a call has ended: its last screen, and how the call ended.
+void TellConsoleCallEnded(core::Door& door, core::CallEnding ending);
+
 // Start-up up to the time limit: the command line, the configuration and the drop file (or the
 // local defaults), the caller's line, the console, the hot keys and the control texts.
 void SetUpCall(core::Door& door, const std::string& commandTail);

@@ -541,9 +541,13 @@ void SerialLine::release() {
         if (!hungUp_) ::tcsetattr(it->descriptor, TCSANOW, &modes);
         DisarmTerminalRescue(it->descriptor);
     }
-    for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) ::fcntl(it->descriptor, F_SETFL, it->flags);
-    if (owned_)
+    // Flags belong to the open file: one the door opened itself goes with its close, and one the
+    // host handed over gets them back.
+    if (owned_) {
         for (int fd : descriptors()) ::close(fd);
+    } else {
+        for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) ::fcntl(it->descriptor, F_SETFL, it->flags);
+    }
     ReleaseCallerClaims();
     queued_.clear();
 }

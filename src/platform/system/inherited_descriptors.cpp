@@ -2,16 +2,25 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 
 namespace platform {
 namespace {
 
+// The low numbers are asked all at once, with one poll(): what answers is open.
+constexpr int kAskedAtOnce = 64;
+constexpr int kFirstAsked = STDERR_FILENO + 1;
+constexpr int kPastAsked = kFirstAsked + kAskedAtOnce;
+// Free numbers among them enough for every descriptor the door opens before it closes what it
+// inherited; with fewer, the door lists them all instead.
+constexpr int kRoomForOwn = 16;
 // Without /proc the door looks at every number up to its limit of open files, but no further.
 constexpr long kLongestLook = 65536;
 
@@ -44,9 +53,8 @@ std::vector<int> LookedAtOneByOne() {
     return found;
 }
 
-}  // namespace
-
-InheritedDescriptors InheritedDescriptors::Take() {
+// Every descriptor listed, each marked close-on-exec on its own.
+std::vector<int> EveryOneListed() {
     std::optional<std::vector<int>> listed = ListedInProc();
     std::vector<int> found = listed ? std::move(*listed) : LookedAtOneByOne();
     std::vector<int> open;
@@ -57,10 +65,35 @@ InheritedDescriptors InheritedDescriptors::Take() {
         open.push_back(descriptor);
     }
     std::sort(open.begin(), open.end());
-    return InheritedDescriptors(std::move(open));
+    return open;
+}
+
+// The open ones of the low numbers, or nothing when there is too little room left among them
+// (or poll() cannot ask so many).
+std::optional<std::vector<int>> OpenAmongTheLow() {
+    std::array<pollfd, kAskedAtOnce> asked{};
+    for (int i = 0; i < kAskedAtOnce; ++i) asked[static_cast<std::size_t>(i)] = pollfd{kFirstAsked + i, 0, 0};
+    if (::poll(asked.data(), asked.size(), 0) < 0) return std::nullopt;
+    std::vector<int> open;
+    for (const pollfd& one : asked)
+        if (!(one.revents & POLLNVAL)) open.push_back(one.fd);
+    if (kAskedAtOnce - static_cast<int>(open.size()) < kRoomForOwn) return std::nullopt;
+    return open;
+}
+
+}  // namespace
+
+InheritedDescriptors InheritedDescriptors::Take() {
+    // Three calls where a listing of /proc costs a dozen and a file system's work for each entry:
+    // all marked close-on-exec at once, the low ones asked at once, and the rest left to ranges.
+    if (::close_range(kFirstAsked, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
+        if (std::optional<std::vector<int>> low = OpenAmongTheLow()) return InheritedDescriptors(std::move(*low), kPastAsked);
+    }
+    return InheritedDescriptors(EveryOneListed());
 }
 
 bool InheritedDescriptors::holds(int descriptor) const {
+    if (allOpenFrom_ >= 0 && descriptor >= allOpenFrom_) return IsOpen(descriptor);
     return std::binary_search(descriptors_.begin(), descriptors_.end(), descriptor) && IsOpen(descriptor);
 }
 
@@ -72,6 +105,17 @@ void InheritedDescriptors::closeAllBut(int keep) {
             continue;
         }
         ::close(descriptor);
+    }
+    if (allOpenFrom_ >= 0) {
+        auto from = static_cast<unsigned>(allOpenFrom_);
+        if (keep >= allOpenFrom_) {
+            if (keep > allOpenFrom_) ::close_range(from, static_cast<unsigned>(keep) - 1, 0);
+            ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
+            if (IsOpen(keep)) kept.push_back(keep);
+        } else {
+            ::close_range(from, ~0U, 0);
+        }
+        allOpenFrom_ = -1;
     }
     descriptors_ = std::move(kept);
 }

@@ -8,9 +8,10 @@ namespace platform {
 
 class InheritedDescriptors {
 public:
-    // Notes every descriptor above standard error that is open now, and marks each close-on-exec so
-    // that nothing the door starts (the sysop's shell) gets one. Taken before the door opens
-    // anything of its own, it holds only what the host left open.
+    // Notes every descriptor above standard error that is open now (the low numbers one by one, the
+    // rest as a range where the low ones leave the door room), and marks each close-on-exec so that
+    // nothing the door starts (the sysop's shell) gets one. Taken before the door opens anything of
+    // its own, it holds only what the host left open.
     static InheritedDescriptors Take();
 
     InheritedDescriptors() = default;
@@ -22,7 +23,13 @@ public:
     void closeAllBut(int keep);
 
 private:
+    InheritedDescriptors(std::vector<int> descriptors, int allOpenFrom)
+        : descriptors_(std::move(descriptors)), allOpenFrom_(allOpenFrom) {}
+
     std::vector<int> descriptors_;
+    // Every descriptor from this one up that is open was inherited, listed or not (-1: none such):
+    // the door's own take the lowest free numbers, and there was room for them below it.
+    int allOpenFrom_ = -1;
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,53 @@ TEST(InheritedDescriptors, AreNotedCloseOnExecAndClosedButTheOneKept) {
     EXPECT_TRUE(IsOpen(STDERR_FILENO));
     ::close(own);
     ::close(second[1]);
+}
+
+// A host may leave a caller's socket at any number, and the low numbers crowded: with room among
+// them, what is open higher up counts as inherited; without, every one is listed. Either way the
+// door's own (opened later, at the lowest free numbers) are neither held nor closed.
+TEST(InheritedDescriptors, HighNumbersAndACrowdedLowRangeAreTakenWhole) {
+    struct Case {
+        const char* name;
+        int lowOnesOpen;  // pipes' ends held open from 3 up before the door starts
+    };
+    for (const Case& c : {Case{"room below", 0}, Case{"low numbers crowded", 58}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> low;
+        while (static_cast<int>(low.size()) < c.lowOnesOpen) {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            low.insert(low.end(), {ends[0], ends[1]});
+        }
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const int caller = 300, other = 301, far = 1000;
+        ASSERT_EQ(::dup2(ends[0], caller), caller);
+        ASSERT_EQ(::dup2(ends[0], other), other);
+        ASSERT_EQ(::dup2(ends[1], far), far);
+        ::close(ends[0]);
+        ::close(ends[1]);
+
+        auto inherited = platform::InheritedDescriptors::Take();
+        int own = ::dup(caller);
+        for (int fd : {caller, other, far}) {
+            EXPECT_TRUE(inherited.holds(fd)) << fd;
+            EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+        }
+        for (int fd : low) EXPECT_TRUE(inherited.holds(fd)) << fd;
+        EXPECT_FALSE(inherited.holds(own));
+        EXPECT_FALSE(inherited.holds(302));
+
+        inherited.closeAllBut(caller);
+        for (int fd : {other, far}) EXPECT_FALSE(IsOpen(fd)) << fd;
+        for (int fd : low) EXPECT_FALSE(IsOpen(fd)) << fd;
+        EXPECT_TRUE(IsOpen(caller));
+        EXPECT_TRUE(inherited.holds(caller));
+        EXPECT_TRUE(IsOpen(own));
+        EXPECT_FALSE(inherited.holds(own));
+        ::close(own);
+        ::close(caller);
+    }
 }
 
 }  // namespace
