@@ -39,11 +39,12 @@ std::string DateText(const platform::LocalTime& time) {
 }
 
 double SecondsSinceMidnight(core::Door& door) {
-    platform::LocalTime time = door.platform.clock.now();
-    double reading = time.hour * 3600.0 + time.minute * 60.0 + time.second;
+    // In UTC: a span measured across a change of the local zone (daylight saving coming or going)
+    // neither loses nor gains the hour, and no zone need be read before the call's first bytes.
+    auto reading = static_cast<double>(door.platform.clock.secondsOfDayUtc());
     auto& clock = door.clock;
     // The door reads the clock at least once a minute while a call runs, so the time of day going
-    // back by more than an hour is midnight; the hour that daylight saving gives back is not.
+    // back by more than an hour is midnight.
     if (clock.lastReading >= 0 && reading < clock.lastReading - kOneHour) clock.daysGoneBy += 1;
     clock.lastReading = reading;
     return reading + clock.daysGoneBy * kSecondsPerDay;

@@ -63,6 +63,7 @@ private:
 class ScriptedClock final : public platform::Clock {
 public:
     platform::LocalTime now() override;
+    long secondsOfDayUtc() override { return ((secondsOfDay % 86400) + 86400) % 86400; }
     void set(int hours, int minutes, int seconds) { secondsOfDay = hours * 3600 + minutes * 60 + seconds; }
     void advance(long seconds) { secondsOfDay = (secondsOfDay + seconds) % 86400; }
 

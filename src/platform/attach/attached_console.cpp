@@ -371,7 +371,7 @@ void AttachedConsole::catchUp(Connection& connection) {
 }
 
 const std::string& AttachedConsole::latestFrame() {
-    if (latestFrame_.empty()) latestFrame_ = wire::Frame(wire::Type::Screen, wire::ScreenBody(latest_));
+    if (latestFrame_.empty()) latestFrame_ = wire::Frame(wire::Type::Screen, wire::ScreenBody(*latest_));
     return latestFrame_;
 }
 
@@ -477,8 +477,9 @@ void AttachedConsole::present(const TextScreen& screen) {
     bool justListening = listenIfOffered();
     if (epoll_ < 0) return;
     if (!justListening) pump();
-    if (serial_ == 0 || !(screen == latest_)) {
-        latest_ = screen;
+    if (!latest_ || !(screen == *latest_)) {
+        if (latest_) *latest_ = screen;
+        else latest_ = std::make_unique<TextScreen>(screen);
         ++serial_;
         latestFrame_.clear();
         if (!screenWaits_) changedAt_ = Clock::now();

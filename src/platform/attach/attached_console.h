@@ -94,7 +94,9 @@ private:
     std::deque<std::string> keys_;
     std::deque<SpecialKey> trappedKeys_;
     std::vector<SpecialKey> trapped_;
-    TextScreen latest_;
+    // The latest screen, from the first one presented while listening: a call that is not listening
+    // yet (its first bytes still on their way) holds none.
+    std::unique_ptr<TextScreen> latest_;
     std::uint64_t serial_ = 0;  // 0 until the first screen
     std::string latestFrame_;   // the latest screen as a message, made when first needed
     bool screenWaits_ = false;   // a new screen waits for its moment (kScreenDelay)

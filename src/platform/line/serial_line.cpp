@@ -163,12 +163,12 @@ void SerialLine::prepare() {
         int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0) RefuseDevice(errno, "take the caller's line", "descriptor " + std::to_string(fd));
         flags_.push_back(FoundFlags{fd, flags});
-        if (!::isatty(fd)) continue;
+        // A terminal is what gives its modes.
         FoundTerminal terminal{fd, {}};
         if (::tcgetattr(fd, &terminal.modes) == 0) terminals_.push_back(terminal);
     }
     for (const FoundFlags& found : flags_)
-        if (::fcntl(found.descriptor, F_SETFL, found.flags | O_NONBLOCK) != 0)
+        if (!(found.flags & O_NONBLOCK) && ::fcntl(found.descriptor, F_SETFL, found.flags | O_NONBLOCK) != 0)
             RefuseDevice(errno, "take the caller's line", "descriptor " + std::to_string(found.descriptor));
 
     int bits = 0;
@@ -188,6 +188,9 @@ void SerialLine::prepare() {
                                      received.st_dev == info.st_dev && received.st_ino == info.st_ino &&
                                      received.st_rdev == info.st_rdev);
     for (int fd : descriptors()) ClaimForCaller(fd);
+    // Without modem lines, the first look for a hang-up is due a moment after the line is taken:
+    // a line hung up already fails the first write, or shows in the door's first wait.
+    if (!modemLines_) lookedAt_ = CoarseNow();
 }
 
 // A device the door opened has HUPCL cleared, so that closing it leaves DTR raised and the host

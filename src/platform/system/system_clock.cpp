@@ -19,4 +19,9 @@ LocalTime SystemClock::now() {
     return reading;
 }
 
+long SystemClock::secondsOfDayUtc() {
+    constexpr std::time_t kSecondsPerDay = 86400;
+    return static_cast<long>(std::time(nullptr) % kSecondsPerDay);
+}
+
 }  // namespace platform
