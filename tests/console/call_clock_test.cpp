@@ -104,6 +104,30 @@ TEST(Midnight, AnEndBeforeMidnightStillEndsACallThatRunsPastIt) {
     EXPECT_TRUE(Shows(h, kTimeUp));
 }
 
+// Daylight saving moves the local clock by an hour; a caller's time is the time that passed.
+TEST(TimeLimit, HoldsWhenTheLocalZoneChangesItsOffset) {
+    struct Case {
+        const char* change;
+        int before, after;  // the local zone's offset from UTC, in minutes
+    };
+    for (const Case& c : {Case{"summer time ends", 120, 60}, Case{"summer time begins", 60, 120}}) {
+        SCOPED_TRACE(c.change);
+        DoorHarness h;
+        h.clock.utcOffsetMinutes = c.before;
+        h.clock.set(1, 50, 0);
+        h.startRemote(false, "31");  // 30 minutes
+        h.clock.advance(5 * 60);
+        h.clock.changeZone(c.after);
+        h.clock.advance(10 * 60);  // 15 minutes on
+        EXPECT_EQ(FinishLine(h), CallResult::Returned());
+        EXPECT_EQ(h.row(24).substr(75, 4), " 15 ");
+        h.clock.advance(15 * 60);
+        EXPECT_EQ(FinishLine(h), CallResult::Returned());
+        h.clock.advance(1);
+        EXPECT_EQ(FinishLine(h), core::CallEnding::TimeUp);
+    }
+}
+
 TEST(Midnight, InactivityHoldsAcrossMidnight) {
     DoorHarness h;
     h.clock.set(23, 58, 0);

@@ -45,6 +45,7 @@ platform::LocalTime ScriptedClock::now() {
     time.hour = static_cast<int>(s / 3600);
     time.minute = static_cast<int>(s / 60 % 60);
     time.second = static_cast<int>(s % 60);
+    time.utcOffsetMinutes = utcOffsetMinutes;
     return time;
 }
 

@@ -63,11 +63,18 @@ private:
 class ScriptedClock final : public platform::Clock {
 public:
     platform::LocalTime now() override;
-    long secondsOfDayUtc() override { return ((secondsOfDay % 86400) + 86400) % 86400; }
+    long secondsOfDayUtc() override { return (((secondsOfDay - utcOffsetMinutes * 60L) % 86400) + 86400) % 86400; }
     void set(int hours, int minutes, int seconds) { secondsOfDay = hours * 3600 + minutes * 60 + seconds; }
     void advance(long seconds) { secondsOfDay = (secondsOfDay + seconds) % 86400; }
+    // The local zone's offset changes (daylight saving begins or ends): the local time of day
+    // moves by the difference, the time in UTC does not.
+    void changeZone(int newUtcOffsetMinutes) {
+        advance((newUtcOffsetMinutes - utcOffsetMinutes) * 60L + 86400);
+        utcOffsetMinutes = newUtcOffsetMinutes;
+    }
 
-    long secondsOfDay = 12 * 3600;
+    long secondsOfDay = 12 * 3600;  // the local time of day
+    int utcOffsetMinutes = 0;
     std::string date = "03-14-1991";
 };
 
