@@ -25,7 +25,9 @@ bool FitsOnTheRow(const core::Door& door) { return door.screen.column() < platfo
 
 // One character from the first source that has one: type-ahead, the console keyboard, the caller.
 // A byte of the caller's that belongs to a cursor or function key gives an empty text.
-std::optional<std::string> NextCharacter(core::Door& door) {
+// atConsole: whether it was the console's keyboard.
+std::optional<std::string> NextCharacter(core::Door& door, bool& atConsole) {
+    atConsole = false;
     auto& typeAhead = door.input.typeAhead;
     if (!typeAhead.empty()) {
         std::string c(1, typeAhead.front());
@@ -33,7 +35,10 @@ std::optional<std::string> NextCharacter(core::Door& door) {
         return c;
     }
     core::CheckCarrier(door);
-    if (auto key = door.platform.console.takeKey()) return key;
+    if (auto key = door.platform.console.takeKey()) {
+        atConsole = true;
+        return key;
+    }
     if (CallerLineOpen(door) && door.callerChannel->waiting() > 0) {
         std::optional<std::uint8_t> c = CallerCharacter(door.input.callerSequence, door.callerChannel->readOne());
         return c ? std::string(1, static_cast<char>(*c)) : std::string();
@@ -42,10 +47,13 @@ std::optional<std::string> NextCharacter(core::Door& door) {
 }
 
 // The caller sees the echo of what was typed once the key is taken, rather than at the next wait,
-// unless more keys wait to be read: those are echoed together.
-void SendEcho(core::Door& door) {
+// unless more keys wait to be read: those are echoed together. Whoever typed the key sees its echo
+// first: a key typed at the console goes to the console's screen before the caller's copy of it.
+void SendEcho(core::Door& door, bool typedAtConsole) {
     if (!CallerLineOpen(door) || !door.input.typeAhead.empty()) return;
-    if (door.callerChannel->waiting() == 0) door.callerChannel->flush();
+    if (door.callerChannel->waiting() > 0) return;
+    if (typedAtConsole) door.platform.console.present(door.screen);
+    door.callerChannel->flush();
 }
 
 // Moves the answers after the first semicolon into type-ahead, each ended by a carriage return.
@@ -74,8 +82,9 @@ std::string ReadLine(core::Door& door) {
     in.inputDeadline = SecondsSinceMidnight(door) + NumericValue(in.inputTimeoutText) * kInactivitySecondsPerMinute;
 
     bool echoed = false;
+    bool atConsole = false;
     for (;;) {
-        if (echoed) SendEcho(door);
+        if (echoed) SendEcho(door, atConsole);
         echoed = false;
         console::KeyCheckpoint(door);
         double now = SecondsSinceMidnight(door);
@@ -83,7 +92,7 @@ std::string ReadLine(core::Door& door) {
             ShowNotice(door, "No input in " + in.inputTimeoutText + " minutes! You will now be returned to the BBS.");
             core::ShutDown(door, core::CallEnding::Inactive);
         }
-        std::optional<std::string> key = NextCharacter(door);
+        std::optional<std::string> key = NextCharacter(door, atConsole);
         if (!key) {
             WaitForNextTurn(door, core::IsLocalCall(door) ? -1 : in.inputDeadline - now);
             continue;

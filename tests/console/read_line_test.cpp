@@ -1,5 +1,8 @@
 // Line input: the three sources, echo, erasing, the caller's keys that are no text, the row and
 // length caps, and type-ahead.
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "console/prompts.h"
@@ -12,6 +15,26 @@ using testing_support::DoorHarness;
 using testing_support::CallResult;
 
 
+
+// Whoever typed a key sees its echo first: the sysop's key is on the console's screen before the
+// caller's copy of it goes out; the caller's key goes to the caller first.
+TEST(ReadLine, TheEchoGoesFirstToWhoeverTypedTheKey) {
+    for (bool atConsole : {true, false}) {
+        SCOPED_TRACE(atConsole ? "typed at the console" : "typed by the caller");
+        DoorHarness h;
+        h.startRemote(false);
+        std::optional<bool> consoleHadItFirst;
+        h.lines.record->onFlush = [&](const std::string& bytes) {
+            if (bytes.find('q') == std::string::npos || consoleHadItFirst) return;
+            consoleHadItFirst = h.console.presented.rowText(h.door.screen.row()).find('q') != std::string::npos;
+        };
+        if (atConsole) h.keys("q");
+        else h.callerSends("q");
+        EXPECT_EQ(h.call(console::ReadLine), CallResult::StillWaiting());
+        ASSERT_TRUE(consoleHadItFirst.has_value());
+        EXPECT_EQ(*consoleHadItFirst, atConsole);
+    }
+}
 
 struct LineCase {
     const char* name;

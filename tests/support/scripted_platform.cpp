@@ -57,6 +57,7 @@ void ScriptedLine::write(std::string_view bytes) {
 void ScriptedLine::flush() {
     if (record_->unflushed.empty()) return;
     record_->flushes.push_back(record_->unflushed);
+    if (record_->onFlush) record_->onFlush(record_->unflushed);
     record_->unflushed.clear();
     ++record_->writes;
 }

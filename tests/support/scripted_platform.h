@@ -88,6 +88,7 @@ struct LineRecord {
     bool closed = false;  // closed as a line closes: drained, DTR kept raised
     int writes = 0;
     std::string unflushed;
+    std::function<void(const std::string&)> onFlush;  // told the bytes of each flush as it happens
 };
 
 class ScriptedLine final : public platform::CallerLine {

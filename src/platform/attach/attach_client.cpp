@@ -136,6 +136,9 @@ private:
         if (SignalWakeDescriptor() >= 0) looks.push_back({SignalWakeDescriptor(), POLLIN, 0});
         int timeout = console_->trappedKeyWaiting() ? 0 : console_->keyTimeoutMs();
         int ready = ::poll(looks.data(), looks.size(), timeout);
+        // The keys are read without a second look at a terminal this wait saw (or saw quiet).
+        if (ready >= 0 && looks.size() > 1 && looks[1].fd == console_->waitDescriptor())
+            console_->noteWait(looks[1].revents != 0);
         bool signalled = ready != 0 && (ready < 0 || SignalWakeDescriptor() < 0 || looks.back().revents != 0);
         doorSpoke_ = ready <= 0 || looks.front().revents != 0;
         if (!signalled) return;

@@ -535,17 +535,25 @@ void CursesConsole::pump() {
     int fd = terminal_->fd;
     // A paste keeps the terminal readable for a while: the rest waits for the next look.
     for (int reads = 0; reads < 64; ++reads) {
+        if (input_ == Input::Nothing) return;
+        bool seen = input_ == Input::Waiting;
+        input_ = Input::Unknown;
         pollfd ready{fd, POLLIN, 0};
-        int n = ::poll(&ready, 1, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        if (ready.revents & POLLIN) {
+        if (!seen) {
+            int n = ::poll(&ready, 1, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+        }
+        if (seen || (ready.revents & POLLIN)) {
             char bytes[256];
             ssize_t got = ::read(fd, bytes, sizeof bytes);
             if (got > 0) {
                 terminal_->decoder.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
                 // Less than was asked for: what the terminal sends next wakes the next wait.
-                if (static_cast<std::size_t>(got) < sizeof bytes) return;
+                if (static_cast<std::size_t>(got) < sizeof bytes) {
+                    if (waitsNoted_) input_ = Input::Nothing;
+                    return;
+                }
                 continue;
             }
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -554,6 +562,11 @@ void CursesConsole::pump() {
         release(false);
         return;
     }
+}
+
+void CursesConsole::noteWait(bool somethingSeen) {
+    waitsNoted_ = true;
+    input_ = somethingSeen ? Input::Waiting : Input::Nothing;
 }
 
 std::optional<std::string> CursesConsole::takeKey() {

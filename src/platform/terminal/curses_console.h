@@ -33,6 +33,10 @@ public:
     // 80 x 25 (which it never touches): the terminal's title while this console has it, and the row
     // under the frame when the terminal has more than 25.
     void showCaption(const std::string& caption);
+    // What its owner's wait on waitDescriptor() saw of the terminal (any event, or none): until
+    // the next wait, the terminal is read without a look of its own when there was something, and
+    // left alone when there was nothing. A console whose owner never tells looks each time.
+    void noteWait(bool somethingSeen);
 
     void present(const TextScreen& screen) override;
     std::optional<std::string> takeKey() override;
@@ -56,7 +60,12 @@ private:
     void release(bool terminalAlive);
     void tellTerminalUnfit() const;
 
+    // What is known of the terminal's input since its owner's last wait.
+    enum class Input { Unknown, Waiting, Nothing };
+
     State state_ = State::Untaken;
+    Input input_ = Input::Unknown;
+    bool waitsNoted_ = false;
     bool attaching_ = false;
     int givenDescriptor_ = -1;
     bool stdioMayBeCallersLine_ = false;
