@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,6 +42,9 @@ constexpr std::size_t kQueueLimit = 65536;
 constexpr std::size_t kReceiveLimit = 65536;
 // While the line takes nothing, the door has a turn at least this often (see flush()).
 constexpr int kOutputTurnMs = 250;
+
+// The Unix 98 pseudo-terminals' slaves: majors 136 to 143.
+bool IsPseudoTerminal(dev_t device) { return major(device) >= 136 && major(device) <= 143; }
 
 // The monotonic clock to a tick (a few milliseconds): cheaper to read than the precise one, and
 // precise enough for the carrier's looks, which it times.
@@ -171,8 +175,14 @@ void SerialLine::prepare() {
         if (!(found.flags & O_NONBLOCK) && ::fcntl(found.descriptor, F_SETFL, found.flags | O_NONBLOCK) != 0)
             RefuseDevice(errno, "take the caller's line", "descriptor " + std::to_string(found.descriptor));
 
+    struct stat sent {};
+    bool sentKnown = ::fstat(send_, &sent) == 0;
+    struct stat received = sent;
+    bool receivedKnown = send_ == receive_ ? sentKnown : ::fstat(receive_, &received) == 0;
+    // A pseudo-terminal has no modem lines (it answers TIOCMGET with ENOTTY): it is not asked.
+    bool pseudoTerminal = receivedKnown && S_ISCHR(received.st_mode) && IsPseudoTerminal(received.st_rdev);
     int bits = 0;
-    modemLines_ = !terminals_.empty() && ::ioctl(receive_, TIOCMGET, &bits) == 0;
+    modemLines_ = !terminals_.empty() && !pseudoTerminal && ::ioctl(receive_, TIOCMGET, &bits) == 0;
     // Should the door die of a signal, the line is put back as release() would put it.
     for (const FoundTerminal& terminal : terminals_) ArmTerminalRescue(terminal.descriptor, modesToPutBack(terminal));
     for (const FoundTerminal& terminal : terminals_) putInRawMode(terminal);
@@ -181,13 +191,11 @@ void SerialLine::prepare() {
         ::ioctl(receive_, TIOCMBIC, &rts);
     }
 
-    struct stat info {};
-    sendIsSocket_ = ::fstat(send_, &info) == 0 && S_ISSOCK(info.st_mode);
-    struct stat received {};
-    oneFile_ = send_ == receive_ || (::fstat(receive_, &received) == 0 && ::fstat(send_, &info) == 0 &&
-                                     received.st_dev == info.st_dev && received.st_ino == info.st_ino &&
-                                     received.st_rdev == info.st_rdev);
-    for (int fd : descriptors()) ClaimForCaller(fd);
+    sendIsSocket_ = sentKnown && S_ISSOCK(sent.st_mode);
+    oneFile_ = send_ == receive_ || (receivedKnown && sentKnown && received.st_dev == sent.st_dev &&
+                                     received.st_ino == sent.st_ino && received.st_rdev == sent.st_rdev);
+    if (receivedKnown) ClaimForCaller(received);
+    if (send_ != receive_ && sentKnown) ClaimForCaller(sent);
     // Without modem lines, the first look for a hang-up is due a moment after the line is taken:
     // a line hung up already fails the first write, or shows in the door's first wait.
     if (!modemLines_) lookedAt_ = CoarseNow();

@@ -32,6 +32,8 @@ void ClaimForCaller(int descriptor) {
     if (Identify(descriptor, id)) Claimed().push_back(id);
 }
 
+void ClaimForCaller(const struct stat& found) { Claimed().push_back(DeviceId{found.st_dev, found.st_ino, found.st_rdev}); }
+
 void ReleaseCallerClaims() { Claimed().clear(); }
 
 bool ClaimedByCaller(int descriptor) {
