@@ -307,8 +307,10 @@ double RelayKeystroke(PlainRelay& relay, int i) {
 
 }  // namespace
 
-// The console's own echo costs at most this much more than the plain relay of its hops.
+// The console's own echo costs at most this much more than the plain relay of its hops, and its
+// 99th percentile (which the machine's other work moves more) this much.
 constexpr double kBesideRelayGoal = 1.05;
+constexpr double kBeside99thGoal = 1.2;
 
 void MeasureConsoleEcho(Table& table) {
     ScratchRunDirectory run;
@@ -332,14 +334,15 @@ void MeasureConsoleEcho(Table& table) {
         plain.push_back(RelayKeystroke(relay, i));
     }
     double callerMedian = Percentile(caller, 50), sysopMedian = Percentile(sysop, 50), plainMedian = Percentile(plain, 50);
-    double caller99 = Percentile(caller, 99), sysop99 = Percentile(sysop, 99);
-    table.add({"attached console's keystroke to its own echo: median", sysopMedian, callerMedian, 1.2 * callerMedian, "us"});
-    table.add({"attached console's keystroke to its own echo: 99th pct.", sysop99, caller99, 1.2 * caller99, "us"});
+    double sysop99 = Percentile(sysop, 99), plain99 = Percentile(plain, 99);
     // Its path has twice the hops of the caller's (terminal, attaching program, door and back): a
-    // relay that does nothing but pass the bytes along them is the least it can take.
+    // relay that does nothing but pass the bytes along them is the least it can take, and the
+    // goals are set beside it. Beside the caller's own echo it is shown as it is.
+    table.add({"attached console's keystroke to its own echo: median", sysopMedian, callerMedian, {}, "us"});
     table.add({"plain relay of the console's hops (pty, socket): median", plainMedian, callerMedian, {}, "us"});
     table.add({"attached console's echo beside the plain relay: median", sysopMedian, plainMedian, kBesideRelayGoal * plainMedian,
                "us"});
+    table.add({"attached console's echo beside the relay: 99th pct.", sysop99, plain99, kBeside99thGoal * plain99, "us"});
     if (console->wait(0) != -1) table.note("attached console: it ended during the console's echo measurement");
 }
 
