@@ -260,7 +260,7 @@ std::vector<RunningCall> FindRunningCalls(const std::string& runDirectory, std::
         std::size_t threads = std::min({(asking.last - first + kCallsAThread - 1) / kCallsAThread, kMostThreads, processors});
         std::vector<std::thread> helpers;
         std::vector<std::exception_ptr> failures(threads);
-        {
+        if (threads > 1) {
             // The helpers hear no signal: every signal this program takes is this thread's, as it
             // would be without them.
             sigset_t all, before;
