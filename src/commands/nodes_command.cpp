@@ -151,7 +151,7 @@ bool FitColumns(std::vector<std::size_t>& widths, const std::vector<std::string>
 
 // The rows in columns of these widths: a cell that folds goes on under itself, one that is cut ends
 // in a mark where it is wider than its column; no line ends in blanks. The table is made whole
-// and written at once.
+// first and handed to standard output in one piece.
 void PrintTable(const std::vector<std::vector<std::string>>& rows, const std::vector<Column>& columns,
                 const std::vector<std::size_t>& widths, bool utf8) {
     static const std::string kNothing;
