@@ -150,29 +150,40 @@ bool FitColumns(std::vector<std::size_t>& widths, const std::vector<std::string>
 }
 
 // The rows in columns of these widths: a cell that folds goes on under itself, one that is cut ends
-// in a mark where it is wider than its column; no line ends in blanks.
+// in a mark where it is wider than its column; no line ends in blanks. The table is made whole
+// first and handed to standard output in one piece.
 void PrintTable(const std::vector<std::vector<std::string>>& rows, const std::vector<Column>& columns,
                 const std::vector<std::size_t>& widths, bool utf8) {
+    static const std::string kNothing;
+    std::string out;
+    std::vector<std::vector<std::string>> cells(columns.size());
     for (const auto& row : rows) {
-        std::vector<std::vector<std::string>> cells(row.size());
         std::size_t lines = 1;
         for (std::size_t c = 0; c < row.size(); ++c) {
-            if (columns[c].fit == Fit::fold) cells[c] = Fold(row[c], widths[c]);
-            else if (columns[c].fit == Fit::cut) cells[c] = {CutTo(row[c], widths[c], utf8)};
-            else cells[c] = {row[c]};
+            cells[c].clear();
+            if (Width(row[c]) <= widths[c]) cells[c].push_back(row[c]);
+            else if (columns[c].fit == Fit::fold) cells[c] = Fold(row[c], widths[c]);
+            else if (columns[c].fit == Fit::cut) cells[c].push_back(CutTo(row[c], widths[c], utf8));
+            else cells[c].push_back(row[c]);
             lines = std::max(lines, cells[c].size());
         }
         for (std::size_t piece = 0; piece < lines; ++piece) {
-            std::string line;
+            std::size_t start = out.size();
             for (std::size_t c = 0; c < row.size(); ++c) {
-                std::string cell = piece < cells[c].size() ? cells[c][piece] : "";
-                std::string padding(widths[c] > Width(cell) ? widths[c] - Width(cell) : 0, ' ');
-                line += columns[c].rightAligned ? padding + cell : cell + padding;
-                if (c + 1 < row.size()) line += std::string(kGap, ' ');
+                const std::string& cell = piece < cells[c].size() ? cells[c][piece] : kNothing;
+                std::size_t width = Width(cell);
+                std::size_t padding = widths[c] > width ? widths[c] - width : 0;
+                if (columns[c].rightAligned) out.append(padding, ' ');
+                out += cell;
+                if (!columns[c].rightAligned) out.append(padding, ' ');
+                if (c + 1 < row.size()) out.append(kGap, ' ');
             }
-            std::printf("%s\n", WithoutTrailingBlanks(line).c_str());
+            std::size_t kept = out.find_last_not_of(' ');
+            out.erase(kept == std::string::npos || kept < start ? start : kept + 1);
+            out += '\n';
         }
     }
+    std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 // Each call as a block of its own, a line a column: its heading, then the value folded under itself.

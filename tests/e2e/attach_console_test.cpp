@@ -273,6 +273,36 @@ TEST_F(AttachedCall, NodesWithoutACallSaysSo) {
     EXPECT_TRUE(Contains(listCalls(), "No call is running that you may attach to."));
 }
 
+// Among many calls (more than one thread asks), one that takes the question and never answers and
+// one that refuses hold up none of the others: every call that answers is listed once, and the
+// two are told once each.
+TEST_F(AttachedCall, NodesListsEveryCallThatAnswersBesideOneThatNeverDoes) {
+    constexpr int kAnswering = 40;
+    std::vector<std::unique_ptr<FakeDoor>> answering;
+    for (int i = 0; i < kAnswering; ++i) {
+        std::string status = StatusOfCall(1000 + i, "Caller " + std::to_string(i));
+        answering.push_back(std::make_unique<FakeDoor>(FakeDoorSetUp{runDirectory, std::nullopt, DoorFrame(kStatus, status)}));
+        ASSERT_TRUE(answering.back()->listening());
+    }
+    FakeDoor silent({runDirectory, std::nullopt, ""});
+    FakeDoor refusing({runDirectory, std::nullopt, DoorFrame(kRefused, "not now")});
+    ASSERT_TRUE(silent.listening() && refusing.listening());
+
+    ToolOptions options;
+    options.environment = withRunDirectory();
+    ToolRun listed = RunTool({"--nodes"}, scratch.path(), options);
+    ASSERT_EQ(listed.status, 0) << listed.errors;
+    EXPECT_EQ(Count(listed.output, "\n"), kAnswering + 1) << listed.output;
+    for (int i = 0; i < kAnswering; ++i)
+        EXPECT_EQ(Count(listed.output, "  " + std::to_string(1000 + i) + "  Caller " + std::to_string(i) + " "), 1)
+            << "caller " << i << " in:\n" << listed.output;
+    EXPECT_EQ(Count(listed.errors, "\n"), 2) << listed.errors;
+    EXPECT_EQ(Count(listed.errors, "norvika-door: the call at " + silent.socketPath() + " did not answer\n"), 1)
+        << listed.errors;
+    EXPECT_EQ(Count(listed.errors, "norvika-door: the call at " + refusing.socketPath() + " refuses: not now\n"), 1)
+        << listed.errors;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The console: the screen as it stands and every hot key.
 

@@ -30,6 +30,8 @@ public:
     pid_t listenerPid() const { return listenerPid_; }
     // Sends one message whole; false when the door has gone.
     bool send(wire::Type type, std::string_view body = {});
+    // Sends a message made already (wire::Frame) whole; false when the door has gone.
+    bool sendFrame(std::string_view frame);
     // Reads what has come, waiting at most timeoutMs for the first of it (0: not at all); false
     // once the door has closed its end or spoken what is not this language.
     bool receive(int timeoutMs = 0);
@@ -56,10 +58,10 @@ struct RunningCall {
     wire::CallStatus status;
 };
 
-// Every call in the run directory that answers within a moment (all asked at once), ordered by
-// node and process;
-// sockets of doors that were killed are removed on the way. Calls that could not be asked are
-// told in `problems`, one line each.
+// Every call in the run directory that answers within a moment (all asked at once, among many
+// calls by a few threads), ordered by node and process; sockets of doors that were killed are
+// removed on the way. Calls that could not be asked, or did not answer, are told in `problems`,
+// one line each, in the order of the run directory's listing.
 std::vector<RunningCall> FindRunningCalls(const std::string& runDirectory, std::vector<std::string>& problems);
 
 }  // namespace platform

@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 
 #include "platform/system/system_error.h"
 
@@ -56,16 +57,31 @@ std::string CallSocketFileName(CallSocketName name) {
     return kSocketPrefix + std::to_string(name.node) + "-" + std::to_string(name.pid);
 }
 
+// Only the door's own spelling ("node03-7" is no name it makes): read without the C library's
+// scanning and without spelling the name again, since a listing reads one for every entry.
 std::optional<CallSocketName> ParseCallSocketFileName(const std::string& fileName) {
-    int node = -1;
-    int pid = -1;
-    int used = 0;
-    if (std::sscanf(fileName.c_str(), "node%d-%d%n", &node, &pid, &used) != 2) return std::nullopt;
-    if (used != static_cast<int>(fileName.size()) || node < 0 || pid <= 0) return std::nullopt;
-    CallSocketName name{node, static_cast<pid_t>(pid)};
-    // Only the door's own spelling: "node03-7" is no name it makes.
-    if (CallSocketFileName(name) != fileName) return std::nullopt;
-    return name;
+    std::string_view rest = fileName;
+    // A number as the door writes it: digits, no leading zero, within an int.
+    auto number = [&rest]() -> std::optional<int> {
+        std::size_t digits = 0;
+        long long value = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+            value = value * 10 + (rest[digits] - '0');
+            if (value > std::numeric_limits<int>::max()) return std::nullopt;
+            ++digits;
+        }
+        if (digits == 0 || (digits > 1 && rest[0] == '0')) return std::nullopt;
+        rest.remove_prefix(digits);
+        return static_cast<int>(value);
+    };
+    if (!rest.starts_with(kSocketPrefix)) return std::nullopt;
+    rest.remove_prefix(std::string_view(kSocketPrefix).size());
+    std::optional<int> node = number();
+    if (!node || !rest.starts_with('-')) return std::nullopt;
+    rest.remove_prefix(1);
+    std::optional<int> pid = number();
+    if (!pid || *pid <= 0 || !rest.empty()) return std::nullopt;
+    return CallSocketName{*node, static_cast<pid_t>(*pid)};
 }
 
 std::vector<std::string> CallSocketsIn(const std::string& directory) {
@@ -75,7 +91,9 @@ std::vector<std::string> CallSocketsIn(const std::string& directory) {
     while (dirent* entry = ::readdir(listing)) {
         std::string name = entry->d_name;
         if (!ParseCallSocketFileName(name)) continue;
-        std::string path = directory + "/" + name;
+        std::string path;
+        path.reserve(directory.size() + 1 + name.size());
+        path.append(directory).append(1, '/').append(name);
         // The listing mostly says what the entry is; only a file system that does not is asked.
         if (entry->d_type == DT_SOCK) {
             paths.push_back(path);
