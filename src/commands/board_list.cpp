@@ -51,10 +51,21 @@ std::string ReadAll(int descriptor, const std::string& named, std::size_t expect
     }
 }
 
+// These two look at every byte without a branch, so that the compiler takes many at a time.
 bool HasControlByte(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-    return false;
+    unsigned char control = 0;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        control |= (byte < 0x20) | (byte == 0x7F);
+    }
+    return control != 0;
+}
+
+// Whether the text is ASCII from blank to tilde only: in code page 437 it is itself.
+bool IsPrintableAscii(std::string_view text) {
+    unsigned char other = 0;
+    for (char c : text) other |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5F;
+    return other == 0;
 }
 
 // Why an entry cannot be taken as it stands; empty when it can.
@@ -115,6 +126,10 @@ void NoteStrayName(BoardList& list, std::vector<std::string>& seen, const std::s
 
 // Sets the field from its UTF-8 text; empty, or why it cannot be taken.
 std::string TakeField(directory::DirectoryEntry& entry, const NamedField& named, const std::string& utf8) {
+    if (IsPrintableAscii(utf8)) {
+        directory::SetField(entry, named.field, utf8);
+        return "";
+    }
     if (HasControlByte(utf8)) return std::string("its ") + named.name + " holds control bytes";
     try {
         directory::SetField(entry, named.field, FieldValueOf(named.field, utf8));
@@ -134,40 +149,49 @@ ListedBoard BoardOf(const JsonValue& value, std::uint64_t number) {
     for (const NamedField& named : NamedFields()) {
         const JsonValue* field = value.member(named.name);
         if (!field || field->kind == JsonValue::Kind::null) continue;
-        std::string text = field->text;
+        std::optional<std::string> decimal;
         if (field->kind == JsonValue::Kind::number) {
             // A number where text belongs ("baud": 2400) is the text it is written as.
-            std::optional<std::string> decimal = DecimalTextOf(field->text);
+            decimal = DecimalTextOf(field->text);
             if (!decimal) {
                 board.unfit = std::string("its ") + named.name + " is a number too long to write out";
                 return board;
             }
-            text = *decimal;
         } else if (field->kind != JsonValue::Kind::string) {
             board.unfit = std::string("its ") + named.name + " is neither text nor a number";
             return board;
         }
-        board.unfit = TakeField(board.entry, named, text);
+        board.unfit = TakeField(board.entry, named, decimal ? *decimal : field->text);
         if (!board.unfit.empty()) return board;
     }
     board.unfit = UnfitnessOf(board.entry);
     return board;
 }
 
-BoardList JsonListOf(const JsonValue& document) {
+// The list's entries are made boards as the reader reads them, each kept no longer than that.
+BoardList JsonListOf(std::string_view text) {
+    BoardList list;
+    list.kind = "JSON";
+    std::vector<std::string> seen;
+    std::vector<std::string> namesBefore;  // the members' names of the entry before
+    JsonItemTaker take = [&](const JsonValue& item, std::size_t k) {
+        list.boards.push_back(BoardOf(item, k + 1));
+        // Entries written by one program name their members alike: a name the entry before had in
+        // the same place was noted with it.
+        for (std::size_t m = 0; m < item.members.size(); ++m) {
+            const std::string& name = item.members[m].name;
+            if (m < namesBefore.size() && namesBefore[m] == name) continue;
+            NoteStrayName(list, seen, name);
+            if (m < namesBefore.size()) namesBefore[m] = name;
+            else namesBefore.push_back(name);
+        }
+        namesBefore.resize(item.members.size());
+    };
+    JsonValue document = ReadJson(text, "entries", &take);
     const JsonValue* entries = &document;
     if (document.kind == JsonValue::Kind::object) entries = document.member("entries");
     if (!entries || entries->kind != JsonValue::Kind::array)
         throw CommandRefused("the JSON holds no list of entries (an \"entries\" array, as --list --json writes); nothing imported");
-    BoardList list;
-    list.kind = "JSON";
-    list.boards.reserve(entries->items.size());
-    std::vector<std::string> seen;
-    for (std::size_t k = 0; k < entries->items.size(); ++k) {
-        const JsonValue& item = entries->items[k];
-        list.boards.push_back(BoardOf(item, k + 1));
-        for (const auto& [name, value] : item.members) NoteStrayName(list, seen, name);
-    }
     return list;
 }
 
@@ -417,7 +441,7 @@ BoardList ReadBoardList(const std::string& bytes) {
     std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) {
         try {
-            return JsonListOf(ReadJson(text));
+            return JsonListOf(text);
         } catch (const JsonError& error) {
             // A record file whose first board's name starts with a bracket ("[Elite]") is records.
             if (whyNotRecords.empty()) return RecordsOf(bytes);

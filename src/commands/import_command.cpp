@@ -71,6 +71,8 @@ int Import(const DirectoryCommandLine& line) {
 
     std::vector<directory::DirectoryEntry> candidates;
     std::vector<const ListedBoard*> fit;
+    candidates.reserve(list.boards.size());
+    fit.reserve(list.boards.size());
     for (const ListedBoard& board : list.boards)
         if (board.unfit.empty()) {
             candidates.push_back(board.entry);

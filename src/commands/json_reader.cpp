@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,79 +17,118 @@ constexpr std::size_t kDeepestNesting = 64;
 // an exponent past a double's (a baud of 1e400) is no reason to refuse the whole list.
 using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, long double>;
 
-// A pointer into the text that notes how far the parser has read, so that a refusal of the reader's
-// own (too deep, too many values) can say where it is.
-class CountingIterator {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    CountingIterator(const char* at, const char** furthest) : at_(at), furthest_(furthest) {}
-    reference operator*() const { return *at_; }
-    CountingIterator& operator++() {
-        ++at_;
-        *furthest_ = at_;
-        return *this;
+// Where the parser stood when it gave the text's `n`th value (from 1), all of which before it has
+// read as JSON: at the last character of the value's token, or of a number at the character after
+// it, which the parser reads to see the number end. Looked for only when a bound is crossed.
+std::size_t WhereValueWasRead(std::string_view text, std::size_t n) {
+    std::vector<char> open;  // '{' or '[' of each container still open, the innermost last
+    bool nameNext = false;    // a string here is a member's name, no value
+    std::size_t values = 0;
+    auto last = [&text](std::size_t at) { return std::min(at, text.size() - 1); };
+    auto isDigit = [&text](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    for (std::size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (c == '{' || c == '[') {
+            if (++values == n) return i;
+            open.push_back(c);
+            nameNext = c == '{';
+            ++i;
+        } else if (c == '}' || c == ']') {
+            if (!open.empty()) open.pop_back();
+            nameNext = false;
+            ++i;
+        } else if (c == ',') {
+            nameNext = !open.empty() && open.back() == '{';
+            ++i;
+        } else if (c == '"') {
+            std::size_t close = i + 1;
+            while (close < text.size() && text[close] != '"') close += text[close] == '\\' ? 2 : 1;
+            if (!nameNext && ++values == n) return last(close);
+            nameNext = false;
+            i = close + 1;
+        } else if (c == 't' || c == 'f' || c == 'n') {
+            std::size_t length = c == 'f' ? 5 : 4;
+            if (++values == n) return last(i + length - 1);
+            i += length;
+        } else if (c == '-' || isDigit(i)) {
+            // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, as the parser reads a number.
+            auto digits = [&isDigit](std::size_t at) {
+                while (isDigit(at)) ++at;
+                return at;
+            };
+            auto is = [&text](std::size_t at, char a, char b) { return at < text.size() && (text[at] == a || text[at] == b); };
+            std::size_t end = i + (c == '-' ? 1 : 0);
+            end = is(end, '0', '0') ? end + 1 : digits(end);
+            if (is(end, '.', '.')) end = digits(end + 1);
+            if (is(end, 'e', 'E')) end = digits(is(end + 1, '+', '-') ? end + 2 : end + 1);
+            if (++values == n) return last(end);
+            i = end;
+        } else {
+            if (c == ':') nameNext = false;
+            ++i;  // a blank or a colon
+        }
     }
-    CountingIterator operator++(int) {
-        CountingIterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
-    bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
+    return text.empty() ? 0 : text.size() - 1;
+}
 
-private:
-    const char* at_;
-    const char** furthest_;
-};
-
-// The parser's events built into values, with the bounds and the messages of this reader.
+// The parser's events built into values, with the bounds and the messages of this reader. With
+// someone to take them, the items of the list are handed over one by one as each is read, and one
+// value's room serves them all.
 class TreeBuilder {
 public:
-    TreeBuilder(std::string_view text, const char** furthest) : text_(text), furthest_(furthest) {}
+    TreeBuilder(std::string_view text, std::string_view listName, const JsonItemTaker* taker)
+        : text_(text), listName_(listName), taker_(taker) {
+        open_.reserve(kDeepestNesting + 1);
+    }
 
     JsonValue take() { return std::move(root_); }
 
-    bool null() { return scalar(JsonValue{}); }
+    bool null() {
+        place();
+        return placed();
+    }
     bool boolean(bool value) {
-        JsonValue v;
+        JsonValue& v = place();
         v.kind = JsonValue::Kind::boolean;
         v.boolean = value;
-        return scalar(std::move(v));
+        return placed();
     }
     bool number_integer(Json::number_integer_t value) { return number(std::to_string(value)); }
     bool number_unsigned(Json::number_unsigned_t value) { return number(std::to_string(value)); }
     bool number_float(Json::number_float_t, const std::string& written) { return number(written); }
+    // The parser's own buffer is copied, not taken: it keeps its room for the next string, and the
+    // copy is made to measure.
     bool string(std::string& value) {
-        JsonValue v;
+        JsonValue& v = place();
         v.kind = JsonValue::Kind::string;
-        v.text = std::move(value);
-        return scalar(std::move(v));
+        v.text = value;
+        return placed();
     }
     bool binary(Json::binary_t&) { return false; }  // never in JSON text
     bool start_object(std::size_t) {
-        JsonValue v;
+        JsonValue& v = place();
         v.kind = JsonValue::Kind::object;
         v.members.reserve(12);  // an entry's fields and the few more --list --json gives, in one go
-        open_.push_back(place(std::move(v)));
+        open_.push_back(&v);
         return true;
     }
     bool key(std::string& name) {
-        open_.back()->members.push_back({std::move(name), JsonValue{}});
+        // The list may be the value of the whole text's first member of its name.
+        if (taker_ && open_.size() == 1 && !listNamed_ && name == listName_) listNamed_ = listNext_ = true;
+        open_.back()->members.emplace_back().name = name;
         return true;
     }
     bool end_object() {
+        if (open_.back() == list_) list_ = nullptr;
         open_.pop_back();
-        return true;
+        return placed();
     }
     bool start_array(std::size_t) {
-        JsonValue v;
+        bool isList = taker_ && (open_.empty() || listNext_);
+        JsonValue& v = place();
         v.kind = JsonValue::Kind::array;
-        open_.push_back(place(std::move(v)));
+        open_.push_back(&v);
+        if (isList) list_ = &v;
         return true;
     }
     bool end_array() { return end_object(); }
@@ -115,36 +153,40 @@ public:
     }
 
 private:
-    bool number(std::string written) {
-        JsonValue v;
+    bool number(const std::string& written) {
+        JsonValue& v = place();
         v.kind = JsonValue::Kind::number;
-        v.text = std::move(written);
-        return scalar(std::move(v));
+        v.text = written;
+        return placed();
     }
 
-    bool scalar(JsonValue value) {
-        place(std::move(value));
-        return true;
-    }
-
-    // The new value where it belongs: the root, the next item of the open array, or the value of
-    // the open object's last member. Bounded in depth and in number.
-    JsonValue* place(JsonValue value) {
-        std::size_t here = *furthest_ - text_.data();
-        std::size_t start = here > 0 ? here - 1 : 0;
-        if (open_.size() > kDeepestNesting) Fail(start, "nested deeper than " + std::to_string(kDeepestNesting));
-        if (++values_ > kMostJsonValues) Fail(start, "more than " + std::to_string(kMostJsonValues) + " values");
-        if (open_.empty()) {
-            root_ = std::move(value);
-            return &root_;
-        }
+    // A new null value where it belongs, for the caller to make into what the parser gave: the root,
+    // the next item of the open array (of the list, the room its items share), or the value of the
+    // open object's last member. Bounded in depth and in number.
+    JsonValue& place() {
+        if (open_.size() > kDeepestNesting)
+            Fail(WhereValueWasRead(text_, values_ + 1), "nested deeper than " + std::to_string(kDeepestNesting));
+        if (++values_ > kMostJsonValues)
+            Fail(WhereValueWasRead(text_, values_), "more than " + std::to_string(kMostJsonValues) + " values");
+        listNext_ = false;
+        if (open_.empty()) return root_;
         JsonValue& container = *open_.back();
-        if (container.kind == JsonValue::Kind::array) {
-            container.items.push_back(std::move(value));
-            return &container.items.back();
-        }
-        container.members.back().value = std::move(value);
-        return &container.members.back().value;
+        if (&container == list_) return item_;
+        if (container.kind == JsonValue::Kind::array) return container.items.emplace_back();
+        return container.members.back().value;
+    }
+
+    // A value is whole: when it is an item of the list, it is handed over, and its room emptied for
+    // the next (the members' array kept).
+    bool placed() {
+        if (open_.empty() || open_.back() != list_) return true;
+        (*taker_)(item_, items_++);
+        item_.kind = JsonValue::Kind::null;
+        item_.boolean = false;
+        item_.text.clear();
+        item_.items.clear();
+        item_.members.clear();
+        return true;
     }
 
     // Whether the letters before `at`, where a word went wrong, start as one of JSON's words do
@@ -189,10 +231,16 @@ private:
     }
 
     std::string_view text_;
-    const char** furthest_;
+    std::string_view listName_;
+    const JsonItemTaker* taker_;
     JsonValue root_;
     std::vector<JsonValue*> open_;
     std::size_t values_ = 0;
+    bool listNamed_ = false;     // the whole text's member of the list's name has been met
+    bool listNext_ = false;      // and the value being read is its value
+    JsonValue* list_ = nullptr;  // the list while it is open
+    JsonValue item_;             // the list's item being read
+    std::size_t items_ = 0;      // the items handed over
 };
 
 }  // namespace
@@ -203,11 +251,11 @@ const JsonValue* JsonValue::member(std::string_view name) const {
     return nullptr;
 }
 
-JsonValue ReadJson(std::string_view text) {
-    const char* furthest = text.data();
-    TreeBuilder builder(text, &furthest);
-    CountingIterator first(text.data(), &furthest), last(text.data() + text.size(), &furthest);
-    Json::sax_parse(first, last, &builder);
+JsonValue ReadJson(std::string_view text) { return ReadJson(text, "", nullptr); }
+
+JsonValue ReadJson(std::string_view text, std::string_view listName, const JsonItemTaker* taker) {
+    TreeBuilder builder(text, listName, taker);
+    Json::sax_parse(text.data(), text.data() + text.size(), &builder);
     return builder.take();
 }
 

@@ -3,6 +3,7 @@
 // boards publish: a text that is not JSON is refused with where it goes wrong, never half taken.
 // Bounded: nesting deeper than 64 and more than kMostJsonValues values are refused too.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,5 +48,12 @@ std::optional<std::string> DecimalTextOf(std::string_view number);
 // The one value of the text, blanks around it allowed; throws JsonError saying what is wrong and at
 // which line and column.
 JsonValue ReadJson(std::string_view text);
+
+// The same, but the items of the text's list (the array that is the whole text, or the array that is
+// the value of its first member named `listName`) go to `taker` one by one as each is read, with its
+// place in the list from 0, and are kept no further: the list in the value returned is empty. So a
+// long list is never held whole. A text that is not JSON throws all the same, wherever it goes wrong.
+using JsonItemTaker = std::function<void(const JsonValue& item, std::size_t index)>;
+JsonValue ReadJson(std::string_view text, std::string_view listName, const JsonItemTaker* taker);
 
 }  // namespace commands

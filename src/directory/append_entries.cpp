@@ -24,6 +24,12 @@ public:
         if (auto found = Find(addresses_, keys.telnetAddress)) return std::pair{*found, SameBy::telnetAddress};
         return std::nullopt;
     }
+    // Room for this many boards at once.
+    void reserve(std::size_t boards) {
+        names_.reserve(boards);
+        phones_.reserve(boards);
+        addresses_.reserve(boards);
+    }
     void add(const BoardKeys& keys, Known known) {
         if (!keys.name.empty()) names_.emplace(keys.name, known);
         if (!keys.phoneNumber.empty()) phones_.emplace(keys.phoneNumber, known);
@@ -56,6 +62,8 @@ AppendReport Sort(std::uint64_t recordsBefore, std::string_view records, const s
     AppendReport report;
     report.recordsBefore = recordsBefore;
     KnownBoards known;
+    known.reserve(records.size() / kRecordSize + candidates.size());
+    report.outcomes.reserve(candidates.size());
     for (std::uint64_t k = 0; k < records.size() / kRecordSize; ++k) {
         DirectoryEntry entry;
         std::copy_n(records.data() + k * kRecordSize, kRecordSize, entry.bytes.begin());
@@ -63,6 +71,8 @@ AppendReport Sort(std::uint64_t recordsBefore, std::string_view records, const s
     }
     std::uint64_t capacity = static_cast<std::uint64_t>(DirectoryCapacity());
     std::uint64_t count = recordsBefore;
+    // The most that can be appended, at once: every candidate in the room there is.
+    appended.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(capacity > count ? capacity - count : 0, candidates.size())) * kRecordSize);
     for (std::size_t c = 0; c < candidates.size(); ++c) {
         CandidateOutcome outcome;
         BoardKeys keys = KeysOf(candidates[c]);

@@ -9,20 +9,21 @@ namespace {
 
 // The name in lower case without its blanks (ASCII letters only change: code page 437's others stay).
 std::string NameKey(std::string_view name) {
-    std::string key;
-    key.reserve(name.size());
-    for (char c : name) {
-        if (c == ' ' || c == '\t') continue;
-        key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    std::string key(name.size(), '\0');
+    std::size_t length = 0;
+    for (char c : name)
+        if (c != ' ' && c != '\t') key[length++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    key.resize(length);
     return key;
 }
 
 // The digits of the number: "212-555-0100" and "(212) 555 0100" are one number.
 std::string PhoneKey(std::string_view phone) {
-    std::string key;
+    std::string key(phone.size(), '\0');
+    std::size_t length = 0;
     for (char c : phone)
-        if (c >= '0' && c <= '9') key += c;
+        if (c >= '0' && c <= '9') key[length++] = c;
+    key.resize(length);
     return key;
 }
 
@@ -31,7 +32,7 @@ std::string AddressKey(std::string_view notes) {
     std::optional<std::string> address = TelnetAddressIn(notes);
     if (!address) return "";
     if (address->ends_with(":23")) address->resize(address->size() - 3);
-    return *address;
+    return std::move(*address);
 }
 
 }  // namespace

@@ -71,14 +71,15 @@ std::optional<std::string> AddressAt(std::string_view text, std::size_t at, bool
     if (!afterScheme && host.find('.') == std::string_view::npos) return std::nullopt;
     std::vector<std::string_view> labels = Labels(host);
     if (!IsIpv4(labels) && !IsHostName(labels, !afterScheme)) return std::nullopt;
-    std::string address;
-    for (char c : host) address += Lower(c);
+    std::string address(host);
+    for (char& c : address) c = Lower(c);
     if (end + 1 < text.size() && text[end] == ':' && IsDigit(text[end + 1])) {
         std::size_t portEnd = end + 1;
         unsigned port = 0;
         while (portEnd < text.size() && IsDigit(text[portEnd]) && port <= 65535) port = port * 10 + static_cast<unsigned>(text[portEnd++] - '0');
         if (port >= 1 && port <= 65535 && (portEnd == text.size() || !IsHostCharacter(text[portEnd]))) {
-            address += ":" + std::to_string(port);
+            address += ':';
+            address += std::to_string(port);
             end = portEnd;
         }
     }
@@ -104,7 +105,7 @@ std::optional<std::string> UserAt(std::string_view text, std::size_t& at) {
 std::optional<std::string> TelnetAddressIn(std::string_view notes) {
     std::optional<TelnetAddressFound> found = FindTelnetAddress(notes);
     if (!found) return std::nullopt;
-    return found->address;
+    return std::move(found->address);
 }
 
 std::optional<TelnetAddressFound> FindTelnetAddress(std::string_view notes) {
@@ -120,7 +121,7 @@ std::optional<TelnetAddressFound> FindTelnetAddress(std::string_view notes) {
         if (!same) continue;
         std::size_t hostAt = i + kScheme.size();
         std::optional<std::string> user = UserAt(notes, hostAt);
-        if (auto address = AddressAt(notes, hostAt, true, end)) return TelnetAddressFound{*address, user, i, end - i};
+        if (auto address = AddressAt(notes, hostAt, true, end)) return TelnetAddressFound{std::move(*address), user, i, end - i};
     }
     for (std::size_t i = 0; i < notes.size(); ++i) {
         // A word that starts here: not inside a host name, an e-mail address or a web address's path.
@@ -130,7 +131,7 @@ std::optional<TelnetAddressFound> FindTelnetAddress(std::string_view notes) {
         std::size_t end = i;
         while (end < notes.size() && IsHostCharacter(notes[end])) ++end;
         if (end < notes.size() && (notes[end] == '@' || notes[end] == '/')) continue;
-        if (auto address = AddressAt(notes, i, false, end)) return TelnetAddressFound{*address, std::nullopt, i, end - i};
+        if (auto address = AddressAt(notes, i, false, end)) return TelnetAddressFound{std::move(*address), std::nullopt, i, end - i};
     }
     return std::nullopt;
 }

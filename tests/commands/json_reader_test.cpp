@@ -52,6 +52,42 @@ TEST(JsonReader, RefusesWhatIsNotJsonSayingWhere) {
     }
 }
 
+// The reader's own bounds say where they are crossed: at the last character the parser has read of
+// the value that crosses them (a number's is the character after it), whatever kind of value it is.
+TEST(JsonReader, SaysWhereTheTextGoesPastItsBounds) {
+    auto repeated = [](const std::string& piece, std::size_t times) {
+        std::string text;
+        for (std::size_t k = 0; k < times; ++k) text += piece;
+        return text;
+    };
+    const std::string deep(64, '[');
+    const std::pair<std::string, std::string> cases[] = {
+        {deep + "[{}", "line 1, column 66: nested deeper than 64"},
+        {"[\n" + deep + " \"a\\\"b\"]", "line 2, column 71: nested deeper than 64"},
+        {deep + "[12 ]", "line 1, column 68: nested deeper than 64"},
+        {deep + "[12", "line 1, column 67: nested deeper than 64"},
+        {deep + "[-0.5e+3]", "line 1, column 73: nested deeper than 64"},
+        {deep + "[0123]", "line 1, column 67: nested deeper than 64"},
+        {deep + "[true]", "line 1, column 69: nested deeper than 64"},
+        {deep + "[null", "line 1, column 69: nested deeper than 64"},
+        {"[\"\xC3\xA9\", " + deep + "false", "line 1, column 75: nested deeper than 64"},
+        {deep + "{\"k\": 5}", "line 1, column 72: nested deeper than 64"},
+        {deep + "{\"k\":\n  \"v\"}", "line 2, column 5: nested deeper than 64"},
+        // The array and 499,999 numbers are 500,000 values: the string after them is one too many,
+        // though a colon follows it.
+        {"[" + repeated("0,", 499'999) + "\"x\": 1]", "line 1, column 1000002: more than 500000 values"},
+        {"[\n" + repeated("{\"a\":1},\n", 249'999) + "{\"b\":true}]", "line 250001, column 9: more than 500000 values"},
+    };
+    for (const auto& [text, says] : cases) {
+        try {
+            ReadJson(text);
+            ADD_FAILURE() << "taken: " << text.substr(0, 80);
+        } catch (const commands::JsonError& error) {
+            EXPECT_EQ(error.what(), "not valid JSON at " + says) << text.substr(0, 80);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
