@@ -1,6 +1,8 @@
 #include "platform/system/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -66,6 +68,21 @@ constexpr Utf8Character EncodedInUtf8(char32_t code) {
             3};
 }
 
+// The upper half by its Unicode, sorted, for finding a character's byte in a few steps.
+struct UpperByte {
+    char32_t code;
+    std::uint8_t byte;
+};
+constexpr std::array<UpperByte, 128> kUpperByCode = [] {
+    std::array<UpperByte, 128> table{};
+    for (std::size_t b = 128; b < 256; ++b) table[b - 128] = UpperByte{kUnicode[b], static_cast<std::uint8_t>(b)};
+    std::sort(table.begin(), table.end(), [](const UpperByte& a, const UpperByte& b) { return a.code < b.code; });
+    return table;
+}();
+static_assert(std::adjacent_find(kUpperByCode.begin(), kUpperByCode.end(),
+                                 [](const UpperByte& a, const UpperByte& b) { return a.code == b.code; }) == kUpperByCode.end(),
+              "every byte of the upper half is a character of its own");
+
 constexpr std::array<Utf8Character, 256> kUtf8 = [] {
     std::array<Utf8Character, 256> table{};
     for (std::size_t b = 0; b < 256; ++b) table[b] = EncodedInUtf8(kUnicode[b]);
@@ -108,8 +125,9 @@ std::string Cp437FromUtf8(std::string_view utf8) {
         if (code < 128) {
             byte = static_cast<char>(code);
         } else {
-            for (int b = 128; b < 256; ++b)
-                if (kUnicode[b] == code) { byte = static_cast<char>(b); break; }
+            auto found = std::lower_bound(kUpperByCode.begin(), kUpperByCode.end(), code,
+                                          [](const UpperByte& entry, char32_t wanted) { return entry.code < wanted; });
+            if (found != kUpperByCode.end() && found->code == code) byte = static_cast<char>(found->byte);
         }
         bytes.push_back(byte);
     }

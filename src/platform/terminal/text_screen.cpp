@@ -75,9 +75,12 @@ void TextScreen::scrollUp() {
     clearRows(bottom_, bottom_);
 }
 
+// One row is blanked cell by cell and copied over the others whole: a screen is cleared at every
+// call's start and at every page, and a cell of three bytes keeps a fill from going faster.
 void TextScreen::clearRows(int first, int last) {
     Cell blank{' ', static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
-    for (int r = first; r <= last; ++r) cells_[r - 1].fill(blank);
+    cells_[first - 1].fill(blank);
+    for (int r = first + 1; r <= last; ++r) cells_[r - 1] = cells_[first - 1];
 }
 
 void TextScreen::clearAll() {
