@@ -12,10 +12,12 @@ namespace platform {
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 
+// Plain bytes, set whole wherever a cell is made (a screen starts cleared): an array of them
+// starts zeroed at once rather than a cell at a time.
 struct Cell {
-    std::uint8_t character = ' ';
-    std::uint8_t foreground = 7;
-    std::uint8_t background = 0;
+    std::uint8_t character;
+    std::uint8_t foreground;
+    std::uint8_t background;
     bool operator==(const Cell&) const = default;
 };
 
