@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <memory>
@@ -191,6 +192,13 @@ Attachment AttachTerminal(const std::string& socketPath, wire::Mode mode) {
         result.outcome = Outcome::NoTerminal;
         return result;
     }
+    // A stop from outside would leave the sysop's terminal raw under a stopped program (its keys
+    // never raise the signal: the terminal is raw): it is ignored. Curses, finding it ignored,
+    // also leaves it alone at every drawing, where it would set and restore it twice a key. The
+    // sysop's shell gets the default back, as every signal.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGTSTP, &ignore, nullptr);
     CallLink link(socketPath);
     if (!link.send(wire::Type::Hello, wire::HelloBody(mode))) return result;
     // The door lets the terminal in (its status first) or says why not, before anything is drawn.
