@@ -45,8 +45,6 @@ namespace {
     platform::LeaveProcess(core::ExitStatusFor(ending));
 }
 
-void LeaveAfterEnd(core::Door& door, core::CallEnding ending) { LeaveCall(door, ending); }
-
 }  // namespace
 
 void RunCall(const std::string& commandTail) {
@@ -63,7 +61,7 @@ void RunCall(const std::string& commandTail) {
     core::Door door(machine);
     // A call that ends leaves from where it ended: a caller who hung up has the host waiting for
     // the door's exit, and unwinding a call's screens is the slowest way there.
-    door.leaveAfterEnd = LeaveAfterEnd;
+    door.leaveAfterEnd = LeaveCall;
     LeaveCall(door, RunDoor(door, commandTail));
 }
 
