@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/system/system_error.h"
+#include "platform/system/text_file.h"
 #include "directory/replacement_file.h"
 #include "directory/telnet_address.h"
 
@@ -21,18 +22,6 @@ std::string TimeText(std::int64_t seconds) { return seconds == 0 ? std::string(k
 std::optional<std::int64_t> TimeOf(std::string_view word) {
     if (word == kNever) return 0;
     return ParseIsoTime(word);
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
-        std::size_t from = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') ++at;
-        if (at > from) words.push_back(line.substr(from, at - from));
-    }
-    return words;
 }
 
 }  // namespace
@@ -111,7 +100,7 @@ std::optional<SeenRecords> ReadSeenFileIfThere(const std::string& path) {
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         if (line.starts_with('#')) continue;
-        std::vector<std::string_view> words = Words(line);
+        std::vector<std::string_view> words = platform::Words(line);
         if (words.size() < 4 || words[0].size() > 260) continue;
         auto tried = TimeOf(words[1]), answered = TimeOf(words[2]), first = TimeOf(words[3]);
         if (!tried || !answered || !first) continue;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/system/system_error.h"
+#include "platform/system/text_file.h"
 
 namespace platform {
 namespace {
@@ -84,14 +85,7 @@ std::vector<std::vector<std::string_view>> Lines(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         line = line.substr(0, line.find('#'));
-        std::vector<std::string_view> words;
-        std::size_t at = 0;
-        while (at < line.size()) {
-            while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
-            std::size_t from = at;
-            while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') ++at;
-            if (at > from) words.push_back(line.substr(from, at - from));
-        }
+        std::vector<std::string_view> words = Words(line);
         if (!words.empty()) lines.push_back(std::move(words));
         start = end + 1;
     }

@@ -159,4 +159,17 @@ void AppendToFile(const std::string& path, const std::string& bytes) {
     if (!Append(path, bytes, false)) Fail(SystemError::Step::Open, "open for appending", path, ENOENT);  // made meanwhile and gone again
 }
 
+std::vector<std::string_view> Words(std::string_view line) {
+    auto parts = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && parts(line[at])) ++at;
+        std::size_t from = at;
+        while (at < line.size() && !parts(line[at])) ++at;
+        if (at > from) words.push_back(line.substr(from, at - from));
+    }
+    return words;
+}
+
 }  // namespace platform

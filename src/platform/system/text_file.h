@@ -1,9 +1,11 @@
 #pragma once
 // Sequential text files as DOS reads them: lines ended by CR LF, LF or a lone CR, mixed within a
-// file, and a DOS end-of-file byte 26 that ends the file. None of these is part of a line.
+// file, and a DOS end-of-file byte 26 that ends the file. None of these is part of a line. And the
+// words of a line.
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -18,6 +20,9 @@ constexpr std::chrono::milliseconds kLongestFileRead{10000};
 std::vector<std::string> ReadTextLines(const std::string& path, std::size_t maxLines,
                                        std::size_t maxLineBytes = 65536,
                                        std::chrono::milliseconds longestRead = kLongestFileRead);
+
+// The words of a line, as blanks, tabs and a CR part them.
+std::vector<std::string_view> Words(std::string_view line);
 
 // Appends bytes to a text file, creating it when missing. A file it creates appears with the bytes
 // in it or not at all, so a full disk never leaves it empty. Throws SystemError on failure.
