@@ -1,6 +1,8 @@
 #include "directory/syncterm_list.h"
 
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "platform/system/cp437.h"
 #include "directory/replacement_file.h"
@@ -14,6 +16,22 @@ std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
     return text;
+}
+
+// Each line of a dialing directory that says something, trimmed, in turn, until `each` returns
+// false: a UTF-8 byte-order mark, empty lines and comments (";" or "#") are passed over.
+template <typename Each>
+void EachMeaningfulLine(std::string_view bytes, Each each) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = Trimmed(bytes.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (!each(line)) return;
+    }
 }
 
 // A field in UTF-8, its padding and any control byte left out.
@@ -117,40 +135,29 @@ int WriteSyncTermList(DirectoryFile* directory, const std::string& path, std::ve
 }
 
 bool IsDialingDirectory(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = Trimmed(bytes.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    // The first line that says something tells.
+    bool dialing = false;
+    EachMeaningfulLine(bytes, [&dialing](std::string_view line) {
         if (line.size() < 3 || line.front() != '[' || line.back() != ']') return false;
         char first = line[1];
         // "[{", "[\"", "[[", "[]" and numbers open JSON arrays.
-        return first != '{' && first != '"' && first != '[' && first != ']' && first != '-' &&
-               !(first >= '0' && first <= '9') && first != ' ' && first != '\t';
-    }
-    return false;
+        dialing = first != '{' && first != '"' && first != '[' && first != ']' && first != '-' &&
+                  !(first >= '0' && first <= '9') && first != ' ' && first != '\t';
+        return false;
+    });
+    return dialing;
 }
 
 std::vector<DialingEntry> ReadDialingDirectory(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::vector<DialingEntry> entries;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = Trimmed(bytes.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    EachMeaningfulLine(bytes, [&entries](std::string_view line) {
         if (line.front() == '[' && line.back() == ']') {
             entries.push_back({});
             entries.back().name = std::string(Trimmed(line.substr(1, line.size() - 2)));
-            continue;
+            return true;
         }
         std::size_t equals = line.find('=');
-        if (entries.empty() || equals == std::string_view::npos) continue;
+        if (entries.empty() || equals == std::string_view::npos) return true;
         std::string_view key = Trimmed(line.substr(0, equals));
         std::string value(Trimmed(line.substr(equals + 1)));
         DialingEntry& entry = entries.back();
@@ -171,7 +178,8 @@ std::vector<DialingEntry> ReadDialingDirectory(std::string_view bytes) {
         } else if (SameLetters(key, "Comment")) {
             entry.comment = value;
         }
-    }
+        return true;
+    });
     return entries;
 }
 
