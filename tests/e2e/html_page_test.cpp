@@ -16,26 +16,13 @@
 
 #include "e2e/directory_records.h"
 #include "e2e/door_tool.h"
+#include "e2e/parsed_page.h"
 #include "e2e/temporary_directory.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the parser saw of the page: its errors, or the page's parts, each board's cells and links.
-std::string ParsedPage(const fs::path& page) {
-    // Debian's python3-html5lib is the system Python's (make test-deps installs it).
-    std::string command = std::string("/usr/bin/python3 '") + DOOR_HTML5_CHECK + "' '" + page.string() + "' 2>&1";
-    std::string seen;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "cannot run " + command;
-    char piece[4096];
-    while (std::size_t got = std::fread(piece, 1, sizeof piece, pipe)) seen.append(piece, got);
-    int status = ::pclose(pipe);
-    if (status != 0) seen += "\n(the check failed with status " + std::to_string(status) + ")";
-    return seen;
-}
 
 constexpr const char* kColumns = "columns Name | Telnet | Software | Hours | Sysop | Phone | Baud | Notes\n";
 

@@ -23,6 +23,7 @@
 
 #include "e2e/directory_records.h"
 #include "e2e/door_tool.h"
+#include "e2e/parsed_page.h"
 #include "e2e/pty_terminal.h"
 #include "e2e/temporary_directory.h"
 
@@ -255,18 +256,6 @@ TEST(ProbeBoards, SaysWhenItCannotRunOrIsMisused) {
     ToolRun none = RunTool({"--probe"}, folder.path());
     EXPECT_EQ(none.status, 0) << Described(none);
     EXPECT_EQ(none.output, "0 tried: no entry of the 1 entry has a telnet address\n");
-}
-
-// What a strict HTML5 parser (html5lib) makes of a page: its parse errors, or its parts and cells.
-std::string ParsedPage(const std::filesystem::path& page) {
-    std::string command = std::string("/usr/bin/python3 '") + DOOR_HTML5_CHECK + "' '" + page.string() + "' 2>&1";
-    std::string seen;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "cannot run " + command;
-    char piece[4096];
-    while (std::size_t got = std::fread(piece, 1, sizeof piece, pipe)) seen.append(piece, got);
-    if (::pclose(pipe) != 0) seen += "\n(the check failed)";
-    return seen;
 }
 
 // A row of the page as it opens: its seen state and its board's name.
