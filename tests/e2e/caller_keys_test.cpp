@@ -134,16 +134,18 @@ std::string StoredNotes(const std::string& directoryFile) {
 
 std::string Padded(const std::string& text) { return text + std::string(kNotesWidth - text.size(), ' '); }
 
-TEST(CallersKeys, OnASerialLineLeaveOnlyTheLettersInTheNotes) {
-    Typing typing = NotesTyping();
-    ASSERT_LE(typing.stored.size(), kNotesWidth);
+// A DOOR.SYS call on a serial line (a pty as COM1), with the settings given beside it: the board
+// added with the typing in its notes, and the notes as NORVIKA.DAT stores them.
+void AddABoardOnASerialLine(const Typing& typing, const Environment& settings) {
     CallerLine line;
     TemporaryDirectory host;
     PtyTerminal door;
     door.alsoRead(line);
     host.write("DOOR.SYS", DoorSysFile({}));
     host.write("door.cfg", ConfigurationFile("Ember BBS", (host / "DOOR.SYS").string()));
-    door.start({(host / "door.cfg").string()}, {{"NORVIKA_COM1", line.devicePath()}});
+    Environment environment = settings;
+    environment["NORVIKA_COM1"] = line.devicePath();
+    door.start({(host / "door.cfg").string()}, environment);
     CallerEnd caller{[&](const std::string& bytes) { line.send(bytes); },
                      [&]() -> const std::string& { return line.received(); },
                      [&](const std::function<bool()>& done) { return door.waitFor([&] { return done() || door.ended(); }); },
@@ -151,6 +153,12 @@ TEST(CallersKeys, OnASerialLineLeaveOnlyTheLettersInTheNotes) {
     AddABoardWithKeysInItsNotes(caller, typing);
     EXPECT_EQ(door.waitForExit(), 0) << Failure(caller);
     EXPECT_EQ(Visible(StoredNotes(door.directory().read("NORVIKA.DAT"))), Visible(Padded(typing.stored)));
+}
+
+TEST(CallersKeys, OnASerialLineLeaveOnlyTheLettersInTheNotes) {
+    Typing typing = NotesTyping();
+    ASSERT_LE(typing.stored.size(), kNotesWidth);
+    AddABoardOnASerialLine(typing, {});
 }
 
 TEST(CallersKeys, OnATelnetSocketLeaveOnlyTheLettersInTheNotes) {
@@ -180,20 +188,7 @@ TEST(CallersKeys, ForAUtf8CallerATypedHouseIsDroppedAndErasesNothing) {
     typing.echoed = "IJ\xc3\xa9";
     typing.shown = typing.echoed;
     typing.echoedAfter = {typing.echoed.size()};
-    CallerLine line;
-    TemporaryDirectory host;
-    PtyTerminal door;
-    door.alsoRead(line);
-    host.write("DOOR.SYS", DoorSysFile({}));
-    host.write("door.cfg", ConfigurationFile("Ember BBS", (host / "DOOR.SYS").string()));
-    door.start({(host / "door.cfg").string()}, {{"NORVIKA_COM1", line.devicePath()}, {"NORVIKA_CALLER_CHARSET", "utf-8"}});
-    CallerEnd caller{[&](const std::string& bytes) { line.send(bytes); },
-                     [&]() -> const std::string& { return line.received(); },
-                     [&](const std::function<bool()>& done) { return door.waitFor([&] { return done() || door.ended(); }); },
-                     "\r"};
-    AddABoardWithKeysInItsNotes(caller, typing);
-    EXPECT_EQ(door.waitForExit(), 0) << Failure(caller);
-    EXPECT_EQ(Visible(StoredNotes(door.directory().read("NORVIKA.DAT"))), Visible(Padded(typing.stored)));
+    AddABoardOnASerialLine(typing, {{"NORVIKA_CALLER_CHARSET", "utf-8"}});
 }
 
 }  // namespace
